@@ -12,8 +12,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const auto& arg : args) {
         if (arg == "--help" || arg == "-h") {
-            std::puts("usage: quillon-cli [DATA=DIR]\n"
-                      "Shows the data directory and locale formats Quillon 2.7.6 will use.");
+            std::puts(
+                "usage: quillon-cli [DATA=DIR]\n"
+                "Shows the data directory and locale formats Quillon 2.7.6 will use.");
             return 0;
         }
     }

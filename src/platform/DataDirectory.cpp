@@ -28,7 +28,8 @@ DataDirectoryChoice ChooseDataDirectory(const std::vector<std::string>& params) 
     DataDirectoryChoice choice{DefaultDataDirectory(), {}};
     for (const auto& param : params) {
         size_t eq = param.find('=');
-        if (eq == std::string::npos || !SameTextAscii(std::string_view(param).substr(0, eq), "DATA"))
+        if (eq == std::string::npos ||
+            !SameTextAscii(std::string_view(param).substr(0, eq), "DATA"))
             continue;
         std::string dir = param.substr(eq + 1);
         if (!dir.empty() && DirectoryExists(dir)) {
@@ -49,8 +50,8 @@ bool PrepareDataDirectory(const std::string& directory, std::string& errorText) 
         return false;
     }
     if (access(directory.c_str(), W_OK | X_OK) != 0) {
-        errorText = "The data directory " + directory + " is not writable: " + std::strerror(errno) +
-                    ". Settings will not be saved.";
+        errorText = "The data directory " + directory +
+                    " is not writable: " + std::strerror(errno) + ". Settings will not be saved.";
         return false;
     }
     return true;

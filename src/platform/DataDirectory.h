@@ -14,8 +14,8 @@ struct DataDirectoryChoice {
 };
 
 // The first parameter whose text before its first "=" is "DATA" in any letter case names the data
-// directory (the text after the "="). When it exists it is used; otherwise errorText says so and the
-// default stays. Later parameters are not examined.
+// directory (the text after the "="). When it exists it is used; otherwise errorText says so and
+// the default stays. Later parameters are not examined.
 DataDirectoryChoice ChooseDataDirectory(const std::vector<std::string>& params);
 
 // Creates the directory (with parents, owner-only) when missing and checks that it is writable.

@@ -2,7 +2,9 @@
 
 namespace quillon {
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -57,7 +59,7 @@ std::optional<std::time_t> ToTimeT(const DateTime& v) {
 
 namespace {
 class SystemClockImpl : public Clock {
-public:
+  public:
     DateTime Now() const override { return LocalDateTime(std::time(nullptr)); }
 };
 }  // namespace

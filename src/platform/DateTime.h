@@ -33,19 +33,19 @@ std::optional<std::time_t> ToTimeT(const DateTime& localValue);
 
 // The current local date and time, replaceable in tests so year rules can be checked.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual DateTime Now() const = 0;
 };
 const Clock& SystemClock();
 
 class FixedClock : public Clock {
-public:
+  public:
     explicit FixedClock(DateTime now) : now_(now) {}
     DateTime Now() const override { return now_; }
     void Set(DateTime now) { now_ = now; }
 
-private:
+  private:
     DateTime now_;
 };
 

@@ -2,8 +2,8 @@
 // The program's single-threaded event loop: deferred calls, timers and file-descriptor readiness.
 //
 // Everything the program does runs on the loop's thread, one handler at a time. Two implementations
-// exist: PollEventLoop (standalone, used by the headless front end and the tests) and an adapter onto
-// Qt's loop for the GUI. Both honour the same rules:
+// exist: PollEventLoop (standalone, used by the headless front end and the tests) and an adapter
+// onto Qt's loop for the GUI. Both honour the same rules:
 //  - Post: the call runs after the current handler returns, in the order of posting.
 //  - Timers carry ids; KillTimer(id) inside the timer's own callback stops it for good.
 //  - Run() may be entered again from inside a handler (a modal dialog); the nested run keeps
@@ -18,13 +18,13 @@ namespace quillon {
 // Delivers calls from worker threads to a loop. It stays valid after the loop is gone; posts then
 // return false and are dropped, so a worker never has to know whether its loop still exists.
 class CrossThreadPoster {
-public:
+  public:
     virtual ~CrossThreadPoster() = default;
     virtual bool Post(std::function<void()> call) = 0;
 };
 
 class EventLoop {
-public:
+  public:
     using Callback = std::function<void()>;
     using TimerId = std::uint32_t;  // 0 is never a valid id
     using WatchId = std::uint32_t;  // 0 is never a valid id
@@ -40,8 +40,8 @@ public:
 
     virtual void Post(Callback call) = 0;
 
-    // A periodic timer fires every intervalMs until killed; a single-shot timer fires once and is then
-    // gone (killing it afterwards is harmless).
+    // A periodic timer fires every intervalMs until killed; a single-shot timer fires once and is
+    // then gone (killing it afterwards is harmless).
     virtual TimerId SetTimer(std::uint32_t intervalMs, Callback onTimer) = 0;
     virtual TimerId SingleShot(std::uint32_t delayMs, Callback onTimer) = 0;
     virtual void KillTimer(TimerId id) = 0;

@@ -15,23 +15,23 @@
 namespace quillon {
 
 bool FileExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::int64_t FileSize(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
     return static_cast<std::int64_t>(st.st_size);
 }
 
 std::optional<std::time_t> GetFileModTime(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) return std::nullopt;
     return st.st_mtime;
 }
@@ -46,14 +46,14 @@ bool SetFileModTime(const std::string& path, std::time_t when) {
 }
 
 bool ResetFileAttributes(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) return false;
     if (st.st_mode & S_IWUSR) return true;
     return chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
 
 std::int64_t FreeDiskSpace(const std::string& path) {
-    struct statvfs fs{};
+    struct statvfs fs {};
     if (statvfs(path.c_str(), &fs) != 0) return -1;
     return static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
 }
@@ -98,7 +98,9 @@ bool CreateDirectories(const std::string& path, unsigned mode, std::string& erro
     return true;
 }
 
-bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+bool DeleteFile(const std::string& path) {
+    return unlink(path.c_str()) == 0;
+}
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -133,7 +135,7 @@ bool WriteAll(int fd, std::string_view data) {
 
 // The file a path finally names, so that replacing it keeps a symbolic link intact.
 std::string ResolveLinks(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved)) return resolved;
@@ -152,7 +154,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, uns
                          bool forceMode, std::string& errorText) {
     std::string target = ResolveLinks(path);
     unsigned finalMode = mode;
-    struct stat st{};
+    struct stat st {};
     if (!forceMode && stat(target.c_str(), &st) == 0) finalMode = st.st_mode & 07777;
 
     size_t slash = target.rfind('/');

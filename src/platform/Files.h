@@ -21,8 +21,8 @@ bool ResetFileAttributes(const std::string& path);
 // Bytes available to the user on the file system holding path, or -1.
 std::int64_t FreeDiskSpace(const std::string& path);
 
-// Creates a new empty file with a unique name in directory, named prefix + random characters + ".tmp",
-// and returns its path; empty on failure.
+// Creates a new empty file with a unique name in directory, named prefix + random characters +
+// ".tmp", and returns its path; empty on failure.
 std::string CreateUniqueTempFile(const std::string& directory, const std::string& prefix);
 // The system's temporary directory with a trailing "/".
 std::string TempDirectory();
@@ -34,10 +34,10 @@ bool DeleteFile(const std::string& path);
 // Reads or writes a whole file; false on failure.
 bool ReadWholeFile(const std::string& path, std::string& contents);
 
-// Replaces path with contents without ever leaving a half-written file: the data goes to a temporary
-// file in the same folder, is flushed to disk, and is renamed over the old file. A symbolic link is
-// followed, so the link itself survives. mode applies when the file is created; an existing file
-// keeps its permissions unless forceMode is set.
+// Replaces path with contents without ever leaving a half-written file: the data goes to a
+// temporary file in the same folder, is flushed to disk, and is renamed over the old file. A
+// symbolic link is followed, so the link itself survives. mode applies when the file is created; an
+// existing file keeps its permissions unless forceMode is set.
 bool WriteFileAtomically(const std::string& path, std::string_view contents, unsigned mode,
                          bool forceMode, std::string& errorText);
 

@@ -64,7 +64,8 @@ LocaleFormats LocaleFormats::FromEnvironment() {
         bool plainC = dateFmt == "%m/%d/%y" && timeFmt == "%H:%M:%S";
         if (!plainC && !dateFmt.empty()) {
             result.shortDate = ShortDateFrom(dateFmt);
-            if (!am.empty() && !pm.empty() && !ampmFmt.empty() && timeFmt.find("%p") != std::string::npos) {
+            if (!am.empty() && !pm.empty() && !ampmFmt.empty() &&
+                timeFmt.find("%p") != std::string::npos) {
                 result.shortTime = ShortTimeFrom(ampmFmt);
             } else if (!timeFmt.empty()) {
                 result.shortTime = ShortTimeFrom(timeFmt);
@@ -92,7 +93,8 @@ void SetCurrentLocale(const LocaleFormats& formats) {
 
 std::string FormatThousands(std::int64_t value, const LocaleFormats& fmt) {
     // Work on the magnitude as unsigned so INT64_MIN formats correctly.
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     std::string digits = std::to_string(magnitude);
     std::string out;
     out.reserve(digits.size() + digits.size() / 3 * fmt.thousandsSeparator.size() + 1);
@@ -117,7 +119,8 @@ std::string FormatFixed(double value, int decimals, const LocaleFormats& fmt) {
     return out;
 }
 
-std::string FormatWithPattern(const DateTime& v, std::string_view pattern, const LocaleFormats& fmt) {
+std::string FormatWithPattern(const DateTime& v, std::string_view pattern,
+                              const LocaleFormats& fmt) {
     std::string out;
     auto two = [&out](int n) {
         out.push_back(static_cast<char>('0' + (n / 10) % 10));
@@ -133,24 +136,46 @@ std::string FormatWithPattern(const DateTime& v, std::string_view pattern, const
         char d = pattern[unpadded ? i + 2 : i + 1];
         i += unpadded ? 2 : 1;
         auto number = [&](int n) {
-            if (unpadded) out += std::to_string(n);
-            else two(n);
+            if (unpadded)
+                out += std::to_string(n);
+            else
+                two(n);
         };
         switch (d) {
-            case 'd': number(v.day); break;
+            case 'd':
+                number(v.day);
+                break;
             case 'e':
                 if (v.day < 10) out.push_back(' ');
                 out += std::to_string(v.day);
                 break;
-            case 'm': number(v.month); break;
-            case 'y': two(((v.year % 100) + 100) % 100); break;
-            case 'Y': out += std::to_string(v.year); break;
-            case 'H': number(v.hour); break;
-            case 'I': number(hour12(v.hour)); break;
-            case 'M': number(v.minute); break;
-            case 'S': number(v.second); break;
-            case 'p': out += v.hour < 12 ? fmt.am : fmt.pm; break;
-            case '%': out.push_back('%'); break;
+            case 'm':
+                number(v.month);
+                break;
+            case 'y':
+                two(((v.year % 100) + 100) % 100);
+                break;
+            case 'Y':
+                out += std::to_string(v.year);
+                break;
+            case 'H':
+                number(v.hour);
+                break;
+            case 'I':
+                number(hour12(v.hour));
+                break;
+            case 'M':
+                number(v.minute);
+                break;
+            case 'S':
+                number(v.second);
+                break;
+            case 'p':
+                out += v.hour < 12 ? fmt.am : fmt.pm;
+                break;
+            case '%':
+                out.push_back('%');
+                break;
             default:
                 out.push_back('%');
                 if (unpadded) out.push_back('-');
@@ -183,7 +208,8 @@ struct ParseState {
 bool ReadNumber(ParseState& s, int maxDigits, int& out) {
     while (s.pos < s.text.size() && s.text[s.pos] == ' ') ++s.pos;
     int digits = 0, value = 0;
-    while (s.pos < s.text.size() && digits < maxDigits && s.text[s.pos] >= '0' && s.text[s.pos] <= '9') {
+    while (s.pos < s.text.size() && digits < maxDigits && s.text[s.pos] >= '0' &&
+           s.text[s.pos] <= '9') {
         value = value * 10 + (s.text[s.pos] - '0');
         ++s.pos;
         ++digits;
@@ -241,9 +267,12 @@ bool ParsePattern(ParseState& s, std::string_view pattern, const LocaleFormats& 
                 if (!ReadNumber(s, 2, s.value.second)) return false;
                 break;
             case 'p':
-                if (ReadWord(s, fmt.am)) s.pmFlag = 0;
-                else if (ReadWord(s, fmt.pm)) s.pmFlag = 1;
-                else return false;
+                if (ReadWord(s, fmt.am))
+                    s.pmFlag = 0;
+                else if (ReadWord(s, fmt.pm))
+                    s.pmFlag = 1;
+                else
+                    return false;
                 break;
             case '%':
                 if (s.pos >= s.text.size() || s.text[s.pos] != '%') return false;
@@ -264,9 +293,10 @@ std::optional<DateTime> ParseDateTime(std::string_view text, const LocaleFormats
     if (!ParsePattern(s, fmt.shortDate, fmt)) return std::nullopt;
     while (s.pos < s.text.size() && s.text[s.pos] == ' ') ++s.pos;
     if (s.pos < s.text.size()) {
+        ParseState beforeTime = s;
         if (!ParsePattern(s, fmt.shortTime, fmt)) {
             // Accept a time written with seconds as well as the short form.
-            ParseState withSeconds = s;
+            ParseState withSeconds = beforeTime;
             std::string longTime = fmt.shortTime;
             size_t minute = longTime.find("%M");
             if (minute == std::string::npos) return std::nullopt;

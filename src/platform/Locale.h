@@ -48,6 +48,7 @@ std::string FormatWithPattern(const DateTime& value, std::string_view pattern,
 
 // Reads a text written by FormatDateTime (or FormatDate alone, time 00:00) back. Two-digit years
 // are taken as 1950..2049. nullopt when the text does not match or names no real moment.
-std::optional<DateTime> ParseDateTime(std::string_view text, const LocaleFormats& fmt = CurrentLocale());
+std::optional<DateTime> ParseDateTime(std::string_view text,
+                                      const LocaleFormats& fmt = CurrentLocale());
 
 }  // namespace quillon

@@ -13,7 +13,8 @@ char FillerFrom(unsigned raw) {
 }
 }  // namespace
 
-std::string ScramblePassword(std::string_view password, const std::function<unsigned()>& fillerSource) {
+std::string ScramblePassword(std::string_view password,
+                             const std::function<unsigned()>& fillerSource) {
     std::string out;
     out.reserve(1 + password.size() * 2);
     out.push_back(kScrambleMarker);
@@ -34,7 +35,8 @@ std::string UnscramblePassword(std::string_view scrambled) {
     std::string out;
     out.reserve(scrambled.size() / 2);
     for (size_t i = 1; i < scrambled.size(); i += 2) {
-        out.push_back(static_cast<char>((static_cast<unsigned char>(scrambled[i]) + 256 - 21) & 0xFF));
+        out.push_back(
+            static_cast<char>((static_cast<unsigned char>(scrambled[i]) + 256 - 21) & 0xFF));
     }
     return out;
 }

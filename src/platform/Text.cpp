@@ -5,8 +5,12 @@
 
 namespace quillon {
 
-char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ToUpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char ToLowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string UpperCaseAscii(std::string_view text) {
     std::string out(text);
@@ -40,7 +44,9 @@ bool StartsWithTextAscii(std::string_view text, std::string_view prefix) {
 }
 
 namespace {
-bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsTrimmed(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 }  // namespace
 
 std::string_view TrimLeft(std::string_view text) {
@@ -55,7 +61,9 @@ std::string_view TrimRight(std::string_view text) {
     return text.substr(0, n);
 }
 
-std::string_view Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
+std::string_view Trim(std::string_view text) {
+    return TrimRight(TrimLeft(text));
+}
 
 std::optional<std::int64_t> ParseInt64(std::string_view text) {
     text = Trim(text);
@@ -72,7 +80,8 @@ std::optional<std::int64_t> ParseInt64(std::string_view text) {
 
 std::optional<int> ParseInt32(std::string_view text) {
     auto value = ParseInt64(text);
-    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+    if (!value || *value < std::numeric_limits<int>::min() ||
+        *value > std::numeric_limits<int>::max())
         return std::nullopt;
     return static_cast<int>(*value);
 }

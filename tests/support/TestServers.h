@@ -22,9 +22,9 @@ struct TestServer {
 const TestServer& Vsftpd();
 const TestServer& PureFtpd();
 const TestServer& Proftpd();
-const TestServer& Pyftpdlib();   // user "ok"; the fault users share its password
+const TestServer& Pyftpdlib();  // user "ok"; the fault users share its password
 const TestServer& Socks4Proxy();
-const TestServer& FtpProxy();    // logins "user@host:port" to reach the servers above
+const TestServer& FtpProxy();  // logins "user@host:port" to reach the servers above
 // The four FTP servers, for tests that run against each.
 const std::vector<TestServer>& RealFtpServers();
 
@@ -39,14 +39,14 @@ std::string ServersDirectory();
 }  // namespace quillon::test
 
 // Skips (or, when servers are required, fails) the current test unless the server is up.
-#define QUILLON_REQUIRE_SERVER(server)                                                          \
-    do {                                                                                        \
-        if (!::quillon::test::IsListening(server)) {                                            \
-            if (::quillon::test::ServersRequired()) {                                           \
-                FAIL() << "test server " << (server).name << " is not listening on port "      \
-                       << (server).port << " (QUILLON_REQUIRE_SERVERS=1)";                      \
-            }                                                                                   \
+#define QUILLON_REQUIRE_SERVER(server)                                                           \
+    do {                                                                                         \
+        if (!::quillon::test::IsListening(server)) {                                             \
+            if (::quillon::test::ServersRequired()) {                                            \
+                FAIL() << "test server " << (server).name << " is not listening on port "        \
+                       << (server).port << " (QUILLON_REQUIRE_SERVERS=1)";                       \
+            }                                                                                    \
             GTEST_SKIP() << "test server " << (server).name << " is not running; start it with " \
-                         << "scripts/test-servers start";                                       \
-        }                                                                                       \
+                         << "scripts/test-servers start";                                        \
+        }                                                                                        \
     } while (0)
