@@ -84,7 +84,7 @@ void IniFile::Parse(std::string_view text) {
         size_t end = text.find('\n', pos);
         std::string_view raw = text.substr(pos, end == std::string_view::npos ? end : end - pos);
         pos = end == std::string_view::npos ? text.size() : end + 1;
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
 
         std::string_view trimmed = Trim(raw);
         if (!trimmed.empty() && trimmed.front() == '[') {
