@@ -2,6 +2,8 @@
 # shellcheck shell=bash
 
 QUILLON_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# A fresh clone in another folder still hits the compiler cache.
+export CCACHE_BASEDIR="$QUILLON_ROOT"
 
 # Packages needed to build the program and its tests.
 QUILLON_BUILD_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev

@@ -1,5 +1,6 @@
 #include "platform/HostLookup.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <sys/socket.h>
 
@@ -20,15 +21,33 @@ namespace {
 
 LookupResult Resolve(const std::string& host) {
     LookupResult result;
+    in_addr dotted{};
+    if (inet_pton(AF_INET, host.c_str(), &dotted) == 1) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr = dotted;
+        char name[NI_MAXHOST];
+        int rc = getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, name,
+                             sizeof name, nullptr, 0, NI_NAMEREQD);
+        if (rc != 0) {
+            result.error = WinsockErrorFromLookup(rc);
+            return result;
+        }
+        result.addresses.push_back(dotted);
+        result.officialName = name;
+        return result;
+    }
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_CANONNAME;
     addrinfo* list = nullptr;
     int rc = getaddrinfo(host.c_str(), nullptr, &hints, &list);
     if (rc != 0) {
         result.error = WinsockErrorFromLookup(rc);
         return result;
     }
+    if (list && list->ai_canonname) result.officialName = list->ai_canonname;
     for (addrinfo* ai = list; ai; ai = ai->ai_next) {
         if (ai->ai_family != AF_INET || !ai->ai_addr) continue;
         result.addresses.push_back(reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr);

@@ -16,6 +16,7 @@ namespace quillon {
 struct LookupResult {
     int error = 0;                   // 0, or a Windows Sockets number (11001..11004, 10063)
     std::vector<in_addr> addresses;  // IPv4, in the resolver's order
+    std::string officialName;  // canonical name; for a dotted address the name it maps back to
 };
 
 class HostLookup {
@@ -30,7 +31,8 @@ class HostLookup {
     HostLookup(const HostLookup&) = delete;
     HostLookup& operator=(const HostLookup&) = delete;
 
-    // Starts a lookup, cancelling one still running. The callback runs later on the loop, never
+    // Starts a lookup, cancelling one still running. A dotted address is looked up in reverse: the
+    // result holds that address and the name it maps to. The callback runs later on the loop, never
     // inside Start.
     void Start(const std::string& host, Callback onDone);
     void Cancel();

@@ -1,0 +1,148 @@
+#pragma once
+// TCustomQuillSocket: the program's one TCP socket class. Non-blocking, driven by the event loop:
+// every network event becomes a call of one of the On... events on the loop's thread, so nothing
+// ever blocks. The FTP client derives from it for the control connection and owns two more for
+// data and for listening.
+//
+// Readiness is translated into the classic socket events: read (data waiting), write (room to send
+// after a send would have blocked, and once after connecting), accept, connect (or its error) and
+// close (the peer finished sending and everything before it was delivered).
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/EventLoop.h"
+#include "platform/HostLookup.h"
+
+namespace quillon {
+
+enum TReceiveMode : std::uint8_t { rmLines = 0, rmStream = 1, rmSocksReply = 2 };
+
+class TCustomQuillSocket {
+  public:
+    static constexpr int kInvalidSocket = -1;
+    static constexpr size_t kFileChunk = 32768;
+    static constexpr int kListenBacklog = 5;
+    // A peer that sends more than this without a line feed is cut off instead of filling memory.
+    static constexpr size_t kMaxLineLength = 64 * 1024;
+
+    explicit TCustomQuillSocket(EventLoop& loop);
+    virtual ~TCustomQuillSocket();
+    TCustomQuillSocket(const TCustomQuillSocket&) = delete;
+    TCustomQuillSocket& operator=(const TCustomQuillSocket&) = delete;
+
+    // Published settings.
+    std::string Host;
+    std::uint16_t Port = 0;
+    int Timeout = 15;  // seconds; 0 or less: no timeout
+    TReceiveMode ReceiveMode = rmLines;
+    std::string SocksTargetHost;
+    int SocksPort = 0;
+    std::uint8_t SocksVersion = 0;  // 0 direct, 1 SOCKS 4
+
+    // State the owner reads.
+    bool Connecting = false;
+    bool SocksPending = false;
+    std::string LineBuffer;
+    std::string SendBuffer;
+    std::uint32_t LastActivity = 0;
+
+    // Events.
+    std::function<void(const std::string& address, bool connecting,
+                       const std::string& officialName)>
+        OnResolved;
+    std::function<void(const std::string& line)> OnLine;
+    std::function<void(int handle)> OnAccept;
+    std::function<void(int handle)> OnConnect;
+    std::function<void()> OnClose;
+    std::function<void()> OnTimeout;
+    std::function<void()> OnTransferDone;
+    std::function<void(const std::string& message, int code)> OnError;
+    std::function<void(std::int32_t count)> OnProgress;
+
+    virtual void Connect();
+    virtual void Disconnect();
+
+    bool Connected() const { return handle_ != kInvalidSocket; }
+    int Handle() const { return handle_; }
+    bool Listen();
+    bool Accept(TCustomQuillSocket& listener);
+    void ResolveHost(const std::string& name);
+    void CancelLookup();
+    void OpenSocket();
+
+    std::int32_t SendBuf(const void* data, std::int32_t length, int flags);
+    bool SendLine(const std::string& text);
+    std::int32_t RecvBuffer(void* buffer, std::int32_t size);
+    std::int32_t GetBuffer(void* buffer, std::int32_t size);
+    std::int32_t BytesAvailable() const;
+    std::int32_t ReadLines();
+    void DrainLines();
+
+    bool BeginReceiveFile(const std::string& fileName, std::int64_t offset);
+    bool BeginSendFile(const std::string& fileName, std::int64_t offset);
+    void EndReceiveFile();
+    void EndSendFile(bool closeSocket);
+    bool IsReceiving() const { return receiveFile_ >= 0; }
+    bool IsSending() const { return sendFile_ >= 0; }
+
+    // Opens the existing file for reading (mode 0) or writing (mode 1) and closes it again.
+    static bool CanOpenFile(const std::string& fileName, int mode);
+
+    std::string LocalAddress() const;
+    int LocalPort() const;
+
+    void StartTimeout();
+    void StopTimeout();
+
+  protected:
+    EventLoop& loop() { return loop_; }
+    // The single error path: ignores 0, 10035 and 10038, closes when asked, raises OnError.
+    void SocketError(int code, bool close, const std::string& label);
+
+  private:
+    void HostResolved(const LookupResult& result, bool reverse, const std::string& name);
+    void SendSocksRequest();
+    void ReadSocks();
+    void RecvStreamSegment();
+    void ReadFileChunk();
+    void SendDataBuffer();
+    void CloseHandle();
+    void UpdateWatch();
+    void OnReady(unsigned events);
+    void SocketMsgProc(unsigned fdEvents, int error);
+    bool BuildAddress(sockaddr_in& address) const;
+    void TimerTick();
+
+    enum FdEvent : unsigned {
+        kFdRead = 1,
+        kFdWrite = 2,
+        kFdAccept = 8,
+        kFdConnect = 16,
+        kFdClose = 32
+    };
+
+    EventLoop& loop_;
+    HostLookup lookup_;
+    int handle_ = kInvalidSocket;
+    EventLoop::WatchId watch_ = 0;
+    bool listening_ = false;
+    bool connectPending_ = false;  // TCP connect started, not yet reported
+    bool wantWrite_ = false;       // a send would have blocked; report when there is room
+    bool closeReported_ = false;
+    TReceiveMode savedMode_ = rmLines;
+    int receiveFile_ = -1;
+    int sendFile_ = -1;
+    std::string streamBuffer_;
+    EventLoop::TimerId timer_ = 0;
+    int timeoutCount_ = 0;
+    std::shared_ptr<bool> alive_;
+};
+
+// The dotted form of an IPv4 text, or nullopt-like false when the text is not one.
+bool ParseDottedAddress(const std::string& text, in_addr& address);
+
+}  // namespace quillon
