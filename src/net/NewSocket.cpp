@@ -247,7 +247,8 @@ void TCustomQuillSocket::OnReady(unsigned events) {
             socklen_t length = sizeof error;
             getsockopt(handle_, SOL_SOCKET, SO_ERROR, &error, &length);
             connectPending_ = false;
-            if (error == 0) wantWrite_ = true;  // the first write event follows the connect
+            // No write event follows the connect: it would count as activity and stop the
+            // timeout that guards the wait for the server's greeting.
             UpdateWatch();
             SocketMsgProc(kFdConnect, WinsockErrorFromErrno(error));
         } else {
@@ -258,6 +259,11 @@ void TCustomQuillSocket::OnReady(unsigned events) {
                 if (alive.expired() || !Connected()) return;
             }
             if (events & (EventLoop::kReadable | EventLoop::kError)) {
+                // Data that arrived before a reset is still delivered; the error comes after it.
+                if (BytesAvailable() > 0) {
+                    SocketMsgProc(kFdRead, 0);
+                    return;
+                }
                 int error = 0;
                 socklen_t length = sizeof error;
                 if ((events & EventLoop::kError) &&
@@ -265,20 +271,16 @@ void TCustomQuillSocket::OnReady(unsigned events) {
                     SocketMsgProc(kFdClose, WinsockErrorFromErrno(error));
                     return;
                 }
-                if (BytesAvailable() > 0) {
+                char probe;
+                ssize_t n = recv(handle_, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+                if (n == 0) {
+                    closeReported_ = true;
+                    UpdateWatch();
+                    SocketMsgProc(kFdClose, 0);
+                } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                    SocketMsgProc(kFdClose, LastError());
+                } else if (n > 0) {
                     SocketMsgProc(kFdRead, 0);
-                } else {
-                    char probe;
-                    ssize_t n = recv(handle_, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-                    if (n == 0) {
-                        closeReported_ = true;
-                        UpdateWatch();
-                        SocketMsgProc(kFdClose, 0);
-                    } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-                        SocketMsgProc(kFdClose, LastError());
-                    } else if (n > 0) {
-                        SocketMsgProc(kFdRead, 0);
-                    }
                 }
             }
         }
@@ -430,8 +432,7 @@ std::int32_t TCustomQuillSocket::ReadLines() {
         size_t end = lf;
         if (end > start && text[end - 1] == '\r') --end;
         if (end - start > kMaxLineLength) {
-            LineBuffer.clear();
-            SocketError(kLineTooLong, true, "ReadLines");
+            DropOverlongLine();
             return -1;
         }
         std::string line = text.substr(start, end - start);
@@ -441,11 +442,17 @@ std::int32_t TCustomQuillSocket::ReadLines() {
     }
     LineBuffer = text.substr(start);
     if (LineBuffer.size() > kMaxLineLength) {
-        LineBuffer.clear();
-        SocketError(kLineTooLong, true, "ReadLines");
+        DropOverlongLine();
         return -1;
     }
     return got;
+}
+
+void TCustomQuillSocket::DropOverlongLine() {
+    // Close before reporting: the orderly close would drain the rest of the flood first.
+    LineBuffer.clear();
+    CloseHandle();
+    SocketError(kLineTooLong, true, "ReadLines");
 }
 
 void TCustomQuillSocket::DrainLines() {

@@ -5,8 +5,8 @@
 // data and for listening.
 //
 // Readiness is translated into the classic socket events: read (data waiting), write (room to send
-// after a send would have blocked, and once after connecting), accept, connect (or its error) and
-// close (the peer finished sending and everything before it was delivered).
+// after a send would have blocked), accept, connect (or its error) and close (the peer finished
+// sending and everything before it was delivered).
 #include <netinet/in.h>
 
 #include <cstdint>
@@ -108,6 +108,7 @@ class TCustomQuillSocket {
     void SendSocksRequest();
     void ReadSocks();
     void RecvStreamSegment();
+    void DropOverlongLine();
     void ReadFileChunk();
     void SendDataBuffer();
     void CloseHandle();

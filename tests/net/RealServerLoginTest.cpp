@@ -1,0 +1,126 @@
+// Logging in to the real servers started by scripts/test-servers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "net/FtpClientHarness.h"
+#include "support/TestServers.h"
+
+namespace quillon::test {
+namespace {
+
+void LogIn(FtpHarness& h, const TestServer& server) {
+    h.ftp.FtpServer = server.host;
+    h.ftp.Port = server.port;
+    h.ftp.UserName = server.user;
+    h.ftp.UserPassword = server.password;
+    h.ftp.ServerDetect = true;
+    h.ftp.RestProbeMode = 0;
+    h.ftp.Connect();
+}
+
+TEST(RealServerLogin, EachServerLogsInAndIsDetectedFromItsSyst) {
+    for (const TestServer& server : RealFtpServers()) {
+        SCOPED_TRACE(server.name);
+        QUILLON_REQUIRE_SERVER(server);
+        FtpHarness h;
+        std::string systReply;
+        h.ftp.OnFtpInfo = [&](FtpInfo info, const std::string& text) {
+            h.infos.emplace_back(info, text);
+            if (info == fiReply && text.rfind("215", 0) == 0) systReply = text;
+        };
+        LogIn(h, server);
+        ASSERT_TRUE(h.WaitForEnd());
+        ASSERT_EQ(h.loggedIn, 1) << (h.errors.empty() ? "" : h.errors[0].second);
+        EXPECT_EQ(systReply, "215 UNIX Type: L8");
+        EXPECT_EQ(h.ftp.ServerType, ftpstUNIX);
+        // The probe runs before any TYPE command; proftpd and pyftpdlib refuse REST in ASCII
+        // mode, which reads as "no resume support".
+        bool restInAscii = server.name == "vsftpd" || server.name == "pure-ftpd";
+        EXPECT_EQ(h.ftp.ResumeSupported, restInAscii);
+        std::vector<std::string> expected = {"USER " + server.user, "PASS xxxxxx", "SYST",
+                                             "REST 100"};
+        if (restInAscii) expected.push_back("REST 0");
+        expected.push_back("PWD");
+        EXPECT_EQ(h.Texts(fiCommand), expected);
+        EXPECT_EQ(h.ftp.InitialDirectory, "/");
+        EXPECT_TRUE(h.ftp.LoggedIn());
+        h.ftp.CloseSession();
+    }
+}
+
+TEST(RealServerLogin, InitialDirectoryAndARefusedOne) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    FtpHarness h;
+    h.ftp.InitialDirectory = "/dir1";
+    LogIn(h, Vsftpd());
+    ASSERT_TRUE(h.WaitForEnd());
+    ASSERT_EQ(h.loggedIn, 1);
+    EXPECT_EQ(h.ftp.InitialDirectory, "/dir1");
+    h.ftp.CloseSession();
+
+    FtpHarness missing;
+    missing.ftp.InitialDirectory = "/no/such/dir";
+    LogIn(missing, Vsftpd());
+    ASSERT_TRUE(missing.WaitForEnd());
+    EXPECT_EQ(missing.loggedIn, 1) << "a refused initial directory does not fail the login";
+    EXPECT_EQ(missing.Count(fiInitialDirFailed), 1);
+    EXPECT_EQ(missing.ftp.InitialDirectory, "/");
+}
+
+TEST(RealServerLogin, ThroughTheSocks4Proxy) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    QUILLON_REQUIRE_SERVER(Socks4Proxy());
+    FtpHarness h;
+    h.ftp.FirewallType = fwSocks;
+    h.ftp.SocksHost = Vsftpd().host;
+    h.ftp.SocksPort = Vsftpd().port;
+    LogIn(h, Vsftpd());
+    h.ftp.CloseSession();
+    h.infos.clear();
+    h.ftp.FtpServer = Socks4Proxy().host;
+    h.ftp.Port = Socks4Proxy().port;
+    h.ftp.Connect();
+    ASSERT_TRUE(h.WaitForEnd());
+    ASSERT_EQ(h.loggedIn, 1) << (h.errors.empty() ? "" : h.errors[0].second);
+    EXPECT_EQ(h.Count(fiConnectingProxy), 1);
+    EXPECT_EQ(h.ftp.ServerType, ftpstUNIX);
+}
+
+TEST(RealServerLogin, UserAtHostThroughTheFtpProxy) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    QUILLON_REQUIRE_SERVER(FtpProxy());
+    FtpHarness h;
+    h.ftp.FirewallType = fwUserHost;
+    h.ftp.SocksHost = Vsftpd().host;
+    h.ftp.SocksPort = Vsftpd().port;
+    LogIn(h, Vsftpd());
+    h.ftp.CloseSession();
+    h.commands.clear();
+    h.ftp.FtpServer = FtpProxy().host;
+    h.ftp.Port = FtpProxy().port;
+    h.ftp.Connect();
+    ASSERT_TRUE(h.WaitForEnd());
+    ASSERT_EQ(h.loggedIn, 1) << (h.errors.empty() ? "" : h.errors[0].second);
+    ASSERT_FALSE(h.commands.empty());
+    EXPECT_EQ(h.commands[0], "USER ftptest@127.0.0.1:2121");
+}
+
+TEST(RealServerLogin, WrongPasswordFailsAfterTheConfiguredAttempts) {
+    QUILLON_REQUIRE_SERVER(Proftpd());
+    FtpHarness h;
+    h.ftp.Retry = 2;
+    h.ftp.RetryDelay = 0;
+    TestServer wrong = Proftpd();
+    wrong.password = "not-the-password";
+    LogIn(h, wrong);
+    ASSERT_TRUE(h.WaitForEnd(30000));
+    EXPECT_EQ(h.loggedIn, 0);
+    EXPECT_EQ(h.Count(fiConnectFailed), 1);
+    EXPECT_EQ(h.Count(fiRetryWait), 1);
+    EXPECT_EQ(h.ftp.ConnectAttempt(), 2);
+    EXPECT_EQ(h.Count(fiConnecting), 2);
+}
+
+}  // namespace
+}  // namespace quillon::test
