@@ -144,9 +144,10 @@ std::string UnixDateText(std::string_view text, const DateTime& now, const Local
     if (colon != npos) {
         if (!ReadClock(text, colon, value.hour, value.minute)) return unreadable();
         // Servers leave the year out for dates of the last months, so a day that is still ahead
-        // belongs to last year. The day is placed on the calendar before it is checked, so that
-        // "Feb 29" seen early in a common year lands on the leap day of the year before.
+        // belongs to last year. The day must exist in the current year ("Feb 29" in a common
+        // year is unreadable).
         value.year = now.year;
+        if (!IsValidDateTime(value)) return unreadable();
         std::int64_t dayStart = DaysFromCivil(value.year, value.month, value.day) * 86400;
         if (SerialSeconds(now) + 86400 < dayStart) --value.year;
     } else {

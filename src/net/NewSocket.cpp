@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 
+#include "net/LineSplitter.h"
 #include "net/SocketErrorText.h"
 #include "platform/ExceptionReporter.h"
 #include "platform/SocketErrors.h"
@@ -414,34 +415,18 @@ std::int32_t TCustomQuillSocket::BytesAvailable() const {
 std::int32_t TCustomQuillSocket::ReadLines() {
     std::int32_t n = BytesAvailable();
     if (n <= 0) return -1;
-    std::string text = std::move(LineBuffer);
-    LineBuffer.clear();
-    size_t old = text.size();
-    text.resize(old + static_cast<size_t>(n));
-    std::int32_t got = RecvBuffer(text.data() + old, n);
-    if (got < 0) {
-        text.resize(old);
-        LineBuffer = std::move(text);
-        return -1;
-    }
-    text.resize(old + static_cast<size_t>(got));
+    if (streamBuffer_.size() < static_cast<size_t>(n)) streamBuffer_.resize(static_cast<size_t>(n));
+    std::int32_t got = RecvBuffer(streamBuffer_.data(), n);
+    if (got < 0) return -1;
 
     std::weak_ptr<bool> alive = alive_;
-    size_t start = 0;
-    for (size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', start)) {
-        size_t end = lf;
-        if (end > start && text[end - 1] == '\r') --end;
-        if (end - start > kMaxLineLength) {
-            DropOverlongLine();
-            return -1;
-        }
-        std::string line = text.substr(start, end - start);
-        start = lf + 1;
-        if (OnLine) OnLine(line);
-        if (alive.expired()) return got;
-    }
-    LineBuffer = text.substr(start);
-    if (LineBuffer.size() > kMaxLineLength) {
+    SplitResult result =
+        SplitLines(LineBuffer, std::string_view(streamBuffer_.data(), static_cast<size_t>(got)),
+                   kMaxLineLength, [&](const std::string& line) {
+                       if (OnLine) OnLine(line);
+                       return !alive.expired();
+                   });
+    if (result == SplitResult::kTooLong) {
         DropOverlongLine();
         return -1;
     }

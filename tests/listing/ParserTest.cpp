@@ -448,7 +448,9 @@ TEST(ListingDates, UnixDateText) {
         {{2003, 7, 1, 0, 0, 0}, "Jul 2 08:00", "07/02/03 08:00 AM"},  // exactly one day: this year
         {{2003, 6, 30, 23, 59, 0}, "Jul 2 08:00", "07/02/02 08:00 AM"},
         {{2003, 1, 1, 8, 0, 0}, "Dec 31 23:59", "12/31/02 11:59 PM"},
-        {{2005, 1, 10, 8, 0, 0}, "Feb 29 10:00", "02/29/04 10:00 AM"},
+        // The day must exist in the current year, even when it would then move to a leap year.
+        {{2005, 1, 10, 8, 0, 0}, "Feb 29 10:00", "12/01/80 12:00 AM"},
+        {{2004, 3, 10, 8, 0, 0}, "Feb 29 10:00", "02/29/04 10:00 AM"},
         {{2003, 3, 10, 8, 0, 0}, "Feb 29 10:00", "12/01/80 12:00 AM"},
         {kNow, "Feb 29 2004", "02/29/04 12:00 AM"},
         // Unreadable dates.

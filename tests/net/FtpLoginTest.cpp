@@ -269,28 +269,34 @@ TEST(FtpLogin, RefusalsAtEachStepRetryThenGiveUp) {
         {"close before greeting", {CloseConnection()}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<FakeStep> steps = c.attempt;
-        if (c.quitSent) steps.push_back(Expect("QUIT"));
-        steps.push_back(AcceptNext());
-        for (const auto& step : c.attempt) steps.push_back(step);
-        FakeFtpServer server;
-        server.Run(steps);
-        FtpHarness h;
-        h.ftp.Port = server.port();
-        h.ftp.Retry = 2;
-        h.ftp.RetryDelay = 0;
-        h.ftp.Connect();
-        ASSERT_TRUE(h.WaitForEnd()) << server.Describe();
-        EXPECT_TRUE(server.WaitFinished(3000)) << server.Describe();
-        EXPECT_EQ(h.Count(fiConnecting), 2);
-        EXPECT_EQ(h.Texts(fiRetryWait), Lines{""});
-        EXPECT_EQ(h.Count(fiConnectFailed), 1);
-        EXPECT_EQ(h.ftp.ConnectAttempt(), 2);
-        EXPECT_EQ(h.loggedIn, 0);
-        EXPECT_EQ(server.Connections(), 2);
-        if (!c.quitSent)
-            EXPECT_EQ(h.Texts(fiServerClosed), (Lines{"从服务器断开.", "从服务器断开."}));
+        for (int retry : {0, 2}) {
+            SCOPED_TRACE(std::string(c.name) + ", Retry " + std::to_string(retry));
+            std::vector<FakeStep> steps = c.attempt;
+            if (c.quitSent) steps.push_back(Expect("QUIT"));
+            if (retry > 0) {
+                steps.push_back(AcceptNext());
+                for (const auto& step : c.attempt) steps.push_back(step);
+            }
+            FakeFtpServer server;
+            server.Run(steps);
+            FtpHarness h;
+            h.ftp.Port = server.port();
+            h.ftp.Retry = retry;
+            h.ftp.RetryDelay = 0;
+            h.ftp.Connect();
+            ASSERT_TRUE(h.WaitForEnd()) << server.Describe();
+            EXPECT_TRUE(server.WaitFinished(3000)) << server.Describe();
+            int attempts = retry > 0 ? retry : 1;
+            EXPECT_EQ(h.Count(fiConnecting), attempts);
+            EXPECT_EQ(h.Count(fiRetryWait), attempts - 1);
+            EXPECT_EQ(h.Count(fiConnectFailed), 1);
+            EXPECT_EQ(h.ftp.ConnectAttempt(), attempts);
+            EXPECT_EQ(h.loggedIn, 0);
+            EXPECT_EQ(server.Connections(), attempts);
+            if (!c.quitSent) {
+                EXPECT_EQ(h.Texts(fiServerClosed), Lines(attempts, "从服务器断开."));
+            }
+        }
     }
 }
 

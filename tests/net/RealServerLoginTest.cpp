@@ -122,5 +122,55 @@ TEST(RealServerLogin, WrongPasswordFailsAfterTheConfiguredAttempts) {
     EXPECT_EQ(h.Count(fiConnecting), 2);
 }
 
+// The fault-injection server picks its misbehaviour from the user name.
+TEST(RealServerLogin, FaultServerMisbehaviour) {
+    QUILLON_REQUIRE_SERVER(Pyftpdlib());
+    auto logInAs = [](FtpHarness& h, const std::string& user) {
+        TestServer faulty = Pyftpdlib();
+        faulty.user = user;
+        h.ftp.Retry = 2;
+        LogIn(h, faulty);
+        return h.WaitForEnd(20000);
+    };
+    {
+        SCOPED_TRACE("a reply line of 100 kB");
+        FtpHarness h;
+        ASSERT_TRUE(logInAs(h, "longreply"));
+        ASSERT_EQ(h.errors.size(), 1u);
+        EXPECT_EQ(h.errors[0], std::make_pair(feSocketError, std::string("信息太长")));
+        EXPECT_EQ(h.quits, 1);
+        EXPECT_EQ(h.loggedIn, 0);
+    }
+    {
+        SCOPED_TRACE("binary junk before every reply");
+        FtpHarness h;
+        ASSERT_TRUE(logInAs(h, "junkfirst"));
+        EXPECT_EQ(h.loggedIn, 1);
+        EXPECT_TRUE(h.errors.empty());
+    }
+    {
+        SCOPED_TRACE("421 to PASS");
+        FtpHarness h;
+        ASSERT_TRUE(logInAs(h, "f421pass"));
+        EXPECT_EQ(h.Count(fiConnectFailed), 1);
+        EXPECT_EQ(h.ftp.ConnectAttempt(), 2);
+        for (const auto& command : h.commands) EXPECT_NE(command, "QUIT") << "no QUIT after a 421";
+    }
+    {
+        SCOPED_TRACE("421 right after the login");
+        FtpHarness h;
+        ASSERT_TRUE(logInAs(h, "f421now"));
+        ASSERT_TRUE(h.Wait([&] { return h.quits > 0; }));
+        // The 421 is ignored once logged in; the session then ends with the server's close, or
+        // with a reset when the SYST written meanwhile reached a closed connection.
+        bool closed = h.Texts(fiDisconnected) == std::vector<std::string>{"断开"};
+        bool reset = h.errors.size() == 1 && h.errors[0].second == "连接被同位体重置";
+        EXPECT_TRUE(closed != reset);
+        EXPECT_EQ(h.quits, 1);
+        EXPECT_EQ(h.Count(fiConnectFailed), 0);
+        EXPECT_EQ(h.Count(fiRetryWait), 0);
+    }
+}
+
 }  // namespace
 }  // namespace quillon::test
