@@ -28,6 +28,7 @@ TEST(FtpLogin, DirectLoginWithProbeAndInitialDirectory) {
     h.ftp.ServerDetect = true;
     h.ftp.RestProbeMode = 0;
     h.ftp.InitialDirectory = "/pub";
+    h.ftp.FtpServer = "localhost";
     h.ftp.Connect();
     ASSERT_TRUE(h.WaitForEnd()) << server.Describe();
     EXPECT_TRUE(server.WaitFinished(2000)) << server.Describe();
@@ -41,7 +42,8 @@ TEST(FtpLogin, DirectLoginWithProbeAndInitialDirectory) {
     EXPECT_EQ(h.ftp.LocalHost(), "127.0.0.1");
     EXPECT_EQ(h.commands,
               (Lines{"USER user", "PASS xxxxxx", "SYST", "REST 100", "REST 0", "CWD /pub", "PWD"}));
-    EXPECT_EQ(h.Texts(fiConnecting), Lines{"127.0.0.1"});
+    EXPECT_EQ(h.Texts(fiConnecting), Lines{"localhost"});
+    EXPECT_EQ(h.Texts(fiHostResolved), Lines{"127.0.0.1"});
     EXPECT_EQ(h.Texts(fiConnected), Lines{"127.0.0.1"});
     EXPECT_EQ(h.Texts(fiLoginDirectory), Lines{"登录"});
     EXPECT_EQ(h.Count(fiSystReceived), 1);
