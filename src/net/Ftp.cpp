@@ -17,6 +17,9 @@ TFTPclient::TFTPclient(EventLoop& loop)
     Port = 21;
     ReceiveMode = rmLines;
     dataSocket_.Timeout = 30;
+    dataSocket_.OnError = [this](const std::string&, int code) { DataSocketError(code); };
+    dataSocket_.OnTimeout = [this] { DataTimeout(); };
+    dataSocket_.OnProgress = [this](std::int32_t count) { DataProgress(count); };
     TCustomQuillSocket::OnConnect = [this](int) { ControlConnected(); };
     TCustomQuillSocket::OnLine = [this](const std::string& line) { HandleReply(line); };
     TCustomQuillSocket::OnClose = [this] { ControlClosed(); };
@@ -201,6 +204,30 @@ void TFTPclient::DispatchReply(const std::string& line) {
         case csPwd:
             HandlePwdReply(line);
             break;
+        case csType:
+            SendPasvOrPort(csPasv);
+            break;
+        case csPasv:
+            HandlePasvReply(line);
+            break;
+        case csPort:
+            if (line[0] == '2') {
+                // In passive mode this state only waits for the data connection.
+                if (!UsePasv) SendRestOrTransfer();
+            } else if (line[0] == '4' || line[0] == '5') {
+                DataConnectionFailed(false);
+            }
+            break;
+        case csRest:
+            if (line[0] == '5') {
+                ResumePos = 0;
+                if (pendingOperation_ == poDownload) PrepareDownloadFile(false);
+            }
+            SendTransferCommand();
+            break;
+        case csTransfer:
+            HandleTransferReply(line);
+            break;
         case csIdle:
             CommandState = csNothing;
             if (deferred_.present) {
@@ -209,6 +236,7 @@ void TFTPclient::DispatchReply(const std::string& line) {
             }
             break;
         default:
+            HandleCommandReply(line);
             break;
     }
 }

@@ -80,6 +80,12 @@ class TFTPclient : public TCustomQuillSocket {
     TCustomQuillSocket& DataSocket() { return dataSocket_; }
     TCustomQuillSocket& ListenSocket() { return listenSocket_; }
     bool RetryPending() const { return retryTimer_ != 0; }
+    bool PasvWorks() const { return pasvWorks_; }
+    bool PortWorks() const { return portWorks_; }
+    bool DataDone() const { return dataDone_; }
+    bool ReplyDone() const { return replyDone_; }
+    bool Aborting() const { return aborting_; }
+    PendingOperations PendingOperation() const { return pendingOperation_; }
 
     // ---- events ----------------------------------------------------------------------------
     std::function<void(FtpInfo info, const std::string& addinfo)> OnFtpInfo;
@@ -121,6 +127,35 @@ class TFTPclient : public TCustomQuillSocket {
     // Appends a record to the session log when LogSession is on; failures are swallowed.
     void WriteLog(const std::string& line);
 
+    // ---- transfers -------------------------------------------------------------------------
+    // Downloads RemoteFile into LocalFile (resuming from the local size with resume); ends with
+    // OnFileReceived. fromScript: never switch data modes, report a failed data connection as
+    // feDataAbort.
+    void GetFile(bool resume, bool fromScript, std::int32_t expectedSize);
+    // Uploads LocalFile as RemoteFile from ResumePos; ends with OnFileStored.
+    void PutFile(bool fromScript);
+    // Lists the current remote directory into Listing; ends with OnListingDone.
+    void List();
+    // Stops the transfer in progress with ABOR.
+    void Abort();
+    // The same, preceded by the Telnet interrupt and an urgent data mark for servers that only
+    // read the control connection between blocks.
+    void AbortUrgent();
+    static std::int64_t LocalFileSize(const std::string& fileName);
+    // fileName with ? " * : < > | in its last component replaced by "_".
+    static std::string SafeLocalName(const std::string& fileName);
+
+    // ---- single commands -------------------------------------------------------------------
+    void ChangeDir(const std::string& dir);
+    void ChangeDirUp();
+    void MakeDir(const std::string& dir);
+    void RemoveDir(const std::string& dir);
+    void DeleteFile(const std::string& fileName);
+    void RenameFile(const std::string& oldName, const std::string& newName);
+    void Chmod(const std::string& fileName, const std::string& mode);
+    void SendRawCommand(const std::string& text);
+    void Quit();
+
   protected:
     void RaiseInfo(FtpInfo info, const std::string& addinfo);
     void RaiseError(FtpError error, const std::string& addinfo);
@@ -157,6 +192,29 @@ class TFTPclient : public TCustomQuillSocket {
     void GoInitialDirectory();
     void HandlePwdReply(const std::string& line);
 
+    // Data connections and transfers.
+    bool PrepareDownloadFile(bool resume);
+    void SendPasvOrPort(std::int32_t code);
+    void HandlePasvReply(const std::string& line);
+    void ParsePasvReply(const std::string& text, std::int32_t nextState);
+    void SetupDataSocket();
+    void DataConnected();
+    void SendRestOrTransfer();
+    void SendTransferCommand();
+    void HandleTransferReply(const std::string& line);
+    void TransferReplyDone();
+    void DataClosed();
+    void DataConnectionFailed(bool afterReply);
+    void DataTimeout();
+    void DataSocketError(int code);
+    void DataProgress(std::int32_t count);
+    void ListingLine(const std::string& line);
+    void StartUploadData();
+    void EndUploadData();
+
+    // Single commands.
+    void HandleCommandReply(const std::string& line);
+
     TCustomQuillSocket dataSocket_;
     TCustomQuillSocket listenSocket_;
     std::string lastDirectory_;
@@ -167,6 +225,12 @@ class TFTPclient : public TCustomQuillSocket {
     bool inMultiline_ = false;
     bool pasvWorks_ = true;
     bool portWorks_ = true;
+    bool fromScript_ = false;
+    bool aborting_ = false;
+    bool dataDone_ = false;
+    bool replyDone_ = false;
+    bool uploadWaitsForCommand_ = false;
+    std::string renameTo_;
     std::string systText_;
     DeferredCommand deferred_;
     EventLoop::TimerId retryTimer_ = 0;

@@ -42,6 +42,9 @@ enum FtpInfo : int {
     fiRetryWait = 30,
     fiDataConnected = 31,
     fiConnectingProxy = 32,
+    // The address of a PASV reply differed from the server's; the data connection goes to the
+    // server instead (addinfo says so).
+    fiDataAddressReplaced = 33,
 };
 
 enum FtpError : int {
