@@ -338,7 +338,7 @@ void TFTPclient::TransferReplyDone() {
 void TFTPclient::DataClosed() {
     if (dataDone_) return;
     dataDone_ = true;
-    success_ = true;
+    if (!aborting_) success_ = true;
     dataSocket_.Disconnect();
     if (pendingOperation_ == poListing && !dataSocket_.LineBuffer.empty()) {
         // A last listing line without its line end still belongs to the listing.
@@ -420,6 +420,8 @@ void TFTPclient::Abort() {
 
 void TFTPclient::AbortUrgent() {
     aborting_ = true;
+    // Whatever the server answers, an aborted transfer is not a successful one.
+    success_ = false;
     if (pendingOperation_ == poUpload) dataSocket_.EndSendFile(true);
     static const unsigned char kInterrupt[2] = {0xFF, 0xF4};
     static const unsigned char kDataMark[2] = {0xFF, 0xF2};
