@@ -1,0 +1,150 @@
+#include "settings/FileTypeRegistration.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/Files.h"
+
+extern char** environ;
+
+namespace quillon {
+
+namespace {
+
+constexpr const char* kMimeFile = "mime/packages/quillon-site-queue.xml";
+constexpr const char* kDesktopFile = "applications/quillon-site-queue.desktop";
+
+std::string ParentDirectory(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// true when the file was (re)written.
+bool WriteIfDifferent(const std::string& path, const std::string& contents) {
+    std::string existing;
+    if (ReadWholeFile(path, existing) && existing == contents) return false;
+    std::string error;
+    if (!DirectoryExists(ParentDirectory(path)) &&
+        !CreateDirectories(ParentDirectory(path), 0755, error))
+        return false;
+    return WriteFileAtomically(path, contents, 0644, false, error);
+}
+
+std::string MimeDefinition() {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+           "  <mime-type type=\"application/x-quillon-site-queue\">\n"
+           "    <comment>Quillon 站点队列</comment>\n"
+           "    <generic-icon name=\"text-x-generic\"/>\n"
+           "    <glob pattern=\"*.qsq\"/>\n"
+           "  </mime-type>\n"
+           "</mime-info>\n";
+}
+
+std::string DesktopEntry(const std::string& executable) {
+    std::string entry =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Quillon\n"
+        "Comment=Quillon 站点队列\n"
+        "Exec=";
+    entry += DesktopExecLine(executable);
+    entry +=
+        "\n"
+        "MimeType=application/x-quillon-site-queue;\n"
+        "NoDisplay=true\n"
+        "Terminal=false\n";
+    return entry;
+}
+
+bool UsableExecutablePath(const std::string& path) {
+    if (path.empty() || path.front() != '/') return false;
+    for (unsigned char c : path)
+        if (c < 32 || c == 127) return false;
+    return true;
+}
+
+}  // namespace
+
+bool RunToolIfPresent(const std::vector<std::string>& argv) {
+    if (argv.empty()) return false;
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    int spawned = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string UserDataHome() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    // A relative XDG_DATA_HOME is invalid and ignored.
+    if (data && data[0] == '/') {
+        base = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = home && *home ? home : "/tmp";
+        base += "/.local/share";
+    }
+    if (base.back() != '/') base += '/';
+    return base;
+}
+
+std::string CurrentExecutablePath() {
+    std::string path(4096, '\0');
+    ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<size_t>(length) >= path.size()) return {};
+    path.resize(static_cast<size_t>(length));
+    return path;
+}
+
+std::string DesktopExecLine(const std::string& executable) {
+    // Quoted as one argument (inside double quotes " ` $ and \ take a backslash, % is doubled);
+    // then the value's own escaping doubles every backslash.
+    std::string quoted = "\"";
+    for (char c : executable) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (c == '%') quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    std::string value;
+    for (char c : quoted) {
+        if (c == '\\') value += '\\';
+        value += c;
+    }
+    value += " %f";
+    return value;
+}
+
+bool RegisterSiteQueueFileType(const std::string& executable, const ToolRunner& runTool) {
+    if (!UsableExecutablePath(executable)) return false;
+    std::string dataHome = UserDataHome();
+    bool mimeChanged = WriteIfDifferent(dataHome + kMimeFile, MimeDefinition());
+    bool desktopChanged = WriteIfDifferent(dataHome + kDesktopFile, DesktopEntry(executable));
+    if (runTool) {
+        if (mimeChanged) runTool({"update-mime-database", dataHome + "mime"});
+        if (desktopChanged) runTool({"update-desktop-database", dataHome + "applications"});
+    }
+    return mimeChanged || desktopChanged;
+}
+
+}  // namespace quillon
