@@ -27,14 +27,18 @@ int main(int argc, char** argv) {
     ftp.RestProbeMode = 1;
     int exitCode = 1;
     bool finished = false;
-    ftp.OnFtpError = [&](FtpError, const std::string& text) { std::fprintf(stderr, "error: %s\n", text.c_str()); };
+    ftp.OnFtpError = [&](FtpError, const std::string& text) {
+        std::fprintf(stderr, "error: %s\n", text.c_str());
+    };
     ftp.OnFtpInfo = [&](FtpInfo info, const std::string&) {
         if (info == fiConnectFailed) finished = true;
     };
     ftp.OnFtpQuit = [&] { finished = true; };
     ftp.OnLoggedIn = [&] {
-        if (direction == "get") ftp.GetFile(false, false, 0);
-        else ftp.PutFile(false);
+        if (direction == "get")
+            ftp.GetFile(false, false, 0);
+        else
+            ftp.PutFile(false);
         if (!ftp.Success()) finished = true;
     };
     auto done = [&] {
@@ -46,7 +50,7 @@ int main(int argc, char** argv) {
     ftp.Connect();
     loop.RunUntil([&] { return finished; }, 600000);
     if (exitCode == 0)
-        std::printf("%s %lld bytes in %u ms\n", direction.c_str(), static_cast<long long>(ftp.BytesTransferred),
-                    ftp.ElapsedMs);
+        std::printf("%s %lld bytes in %u ms\n", direction.c_str(),
+                    static_cast<long long>(ftp.BytesTransferred), ftp.ElapsedMs);
     return exitCode;
 }
