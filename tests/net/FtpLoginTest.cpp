@@ -360,7 +360,7 @@ TEST(FtpLogin, DeferredCommandBehindAnIdleCommand) {
     server.Run({Send("220 hi\r\n"), ExpectThenSend("USER user", "230 ok\r\n"),
                 ExpectThenSend("SYST", "215 UNIX\r\n"), ExpectThenSend("PWD", "257 \"/\"\r\n"),
                 Expect("NOOP"), Sleep(100), Send("200 ok\r\n"),
-                ExpectThenSend("CWD second, with: odd | chars", "250 ok\r\n")});
+                Expect("CWD second, with: odd | chars")});
     FtpHarness h;
     h.ftp.Port = server.port();
     h.ftp.Connect();
@@ -371,9 +371,9 @@ TEST(FtpLogin, DeferredCommandBehindAnIdleCommand) {
     EXPECT_EQ(h.ftp.CommandState, csIdle);
     ASSERT_TRUE(h.Wait([&] { return server.Received().size() >= 5; }, 5000)) << server.Describe();
     EXPECT_TRUE(server.WaitFinished(2000)) << server.Describe();
-    EXPECT_EQ(h.ftp.CommandState, csCwd);
-    EXPECT_EQ(server.Received().back(), "CWD second, with: odd | chars");
-    for (const auto& line : server.Received()) EXPECT_NE(line, "CWD first");
+    EXPECT_EQ(h.ftp.CommandState, csCwd) << "the deferred command keeps its own code";
+    EXPECT_EQ(server.Received(),
+              (Lines{"USER user", "SYST", "PWD", "NOOP", "CWD second, with: odd | chars"}));
 }
 
 TEST(FtpLogin, PasswordMaskingIsCaseSensitive) {
