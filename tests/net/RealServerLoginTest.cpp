@@ -68,42 +68,36 @@ TEST(RealServerLogin, InitialDirectoryAndARefusedOne) {
     EXPECT_EQ(missing.ftp.InitialDirectory, "/");
 }
 
-TEST(RealServerLogin, ThroughTheSocks4Proxy) {
+// The control connection goes to a proxy, which reaches vsftpd for us.
+TEST(RealServerLogin, ThroughTheSocks4ProxyAndTheFtpProxy) {
+    struct Case {
+        TestServer proxy;
+        TFirewallType type;
+        const char* firstCommand;
+    } cases[] = {
+        {Socks4Proxy(), fwSocks, "USER ftptest"},
+        {FtpProxy(), fwUserHost, "USER ftptest@127.0.0.1:2121"},
+    };
     QUILLON_REQUIRE_SERVER(Vsftpd());
-    QUILLON_REQUIRE_SERVER(Socks4Proxy());
-    FtpHarness h;
-    h.ftp.FirewallType = fwSocks;
-    h.ftp.SocksHost = Vsftpd().host;
-    h.ftp.SocksPort = Vsftpd().port;
-    LogIn(h, Vsftpd());
-    h.ftp.CloseSession();
-    h.infos.clear();
-    h.ftp.FtpServer = Socks4Proxy().host;
-    h.ftp.Port = Socks4Proxy().port;
-    h.ftp.Connect();
-    ASSERT_TRUE(h.WaitForEnd());
-    ASSERT_EQ(h.loggedIn, 1) << (h.errors.empty() ? "" : h.errors[0].second);
-    EXPECT_EQ(h.Count(fiConnectingProxy), 1);
-    EXPECT_EQ(h.ftp.ServerType, ftpstUNIX);
-}
-
-TEST(RealServerLogin, UserAtHostThroughTheFtpProxy) {
-    QUILLON_REQUIRE_SERVER(Vsftpd());
-    QUILLON_REQUIRE_SERVER(FtpProxy());
-    FtpHarness h;
-    h.ftp.FirewallType = fwUserHost;
-    h.ftp.SocksHost = Vsftpd().host;
-    h.ftp.SocksPort = Vsftpd().port;
-    LogIn(h, Vsftpd());
-    h.ftp.CloseSession();
-    h.commands.clear();
-    h.ftp.FtpServer = FtpProxy().host;
-    h.ftp.Port = FtpProxy().port;
-    h.ftp.Connect();
-    ASSERT_TRUE(h.WaitForEnd());
-    ASSERT_EQ(h.loggedIn, 1) << (h.errors.empty() ? "" : h.errors[0].second);
-    ASSERT_FALSE(h.commands.empty());
-    EXPECT_EQ(h.commands[0], "USER ftptest@127.0.0.1:2121");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.proxy.name);
+        QUILLON_REQUIRE_SERVER(c.proxy);
+        FtpHarness h;
+        h.ftp.FirewallType = c.type;
+        h.ftp.SocksHost = Vsftpd().host;
+        h.ftp.SocksPort = Vsftpd().port;
+        TestServer throughProxy = Vsftpd();
+        throughProxy.host = c.proxy.host;
+        throughProxy.port = c.proxy.port;
+        LogIn(h, throughProxy);
+        ASSERT_TRUE(h.WaitForEnd());
+        ASSERT_EQ(h.loggedIn, 1) << (h.errors.empty() ? "" : h.errors[0].second);
+        EXPECT_EQ(h.Count(fiConnectingProxy), 1);
+        EXPECT_EQ(h.Count(fiConnecting), 0);
+        ASSERT_FALSE(h.commands.empty());
+        EXPECT_EQ(h.commands[0], c.firstCommand);
+        EXPECT_EQ(h.ftp.ServerType, ftpstUNIX);
+    }
 }
 
 TEST(RealServerLogin, WrongPasswordFailsAfterTheConfiguredAttempts) {
