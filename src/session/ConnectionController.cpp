@@ -1,0 +1,343 @@
+// Connecting, logging in, going idle, disconnecting and aborting: the session state machine of
+// the main window.
+#include <cstdlib>
+
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "session/MainForm.h"
+#include "session/StatusTexts.h"
+#include "settings/StoredPassword.h"
+
+namespace quillon {
+
+TfrmMain::TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, SiteStore* sites,
+                   ConnectionHistory* history, std::string dataDirectory)
+    : FTP(loop),
+      loop_(loop),
+      ui_(ui),
+      settings_(settings),
+      sites_(sites),
+      history_(history),
+      dataDirectory_(IncludeTrailingSeparator(dataDirectory)) {
+    FTP.OnLoggedIn = [this] { FTPLoggedIn(); };
+    FTP.OnFtpQuit = [this] { FTPFtpQuit(); };
+    FTP.OnFtpInfo = [this](FtpInfo info, const std::string& text) { FTPFtpInfo(info, text); };
+    FTP.OnFtpError = [this](FtpError error, const std::string& text) { FTPFtpError(error, text); };
+    FTP.OnListingDone = [this] { FTPListingDone(); };
+    LocalDirectory = IncludeTrailingSeparator(ExistingStartDirectory(settings.path));
+}
+
+TfrmMain::~TfrmMain() {
+    FTP.OnFtpInfo = nullptr;
+    FTP.OnFtpError = nullptr;
+    FTP.OnFtpQuit = nullptr;
+    FTP.OnLoggedIn = nullptr;
+    FTP.OnListingDone = nullptr;
+}
+
+void TfrmMain::btnConnectClick() {
+    PendingAction = paNone;
+    State = ssLoggedIn;
+    ConnectRoutine();
+}
+
+void TfrmMain::QuickConnectEnter() {
+    if (Fields.server.empty()) return;
+    if (State != ssDisconnected) ShowDisconnected(false);
+    CurrentSite.clear();
+    btnConnectClick();
+}
+
+void TfrmMain::ServerTextEdited(const std::string& text) {
+    Fields.server = text;
+    Fields.user.clear();
+    Fields.password.clear();
+    Fields.port = "21";
+    CurrentSite.clear();
+    SelectedHistory = -1;
+    ConnectionChanged = true;
+}
+
+void TfrmMain::LoadGlobalDefaults() {
+    ApplyGlobalSettings(settings_, FTP, Session);
+    FTP.FirewallType = fwNone;
+    FTP.RestProbeMode = 0;
+    if (CurrentSite.empty()) FTP.AskPassword = false;
+}
+
+void TfrmMain::ConnectRoutine() {
+    if (Fields.server.empty()) return;
+    FTP.CloseSession();
+    if (!ConnectionChanged) {
+        StartConnection();
+        return;
+    }
+    LoadGlobalDefaults();
+    if (!ScriptRunning) ui_.ClearLog();
+
+    std::string initialDirectory;
+    if (PendingAction == paCommandLine) {
+        PendingAction = Queue.empty() ? paNone : paSendQueue;
+        initialDirectory = FTP.InitialDirectory;
+    } else if (!CurrentSite.empty() || PendingAction != paNone) {
+        initialDirectory = FTP.InitialDirectory;
+    }
+    ui_.SetStatusPanel(1, "");
+    FTP.UserAccount.clear();
+    siteDirect_ = false;
+
+    std::string text = Fields.server;
+    if (text.find("ftp://") != std::string::npos) {
+        UrlBranch(text, initialDirectory);
+    } else {
+        std::string host = text.substr(0, text.find(':'));
+        std::string siteName = host.substr(0, host.find('/'));
+        if (!siteName.empty() && sites_ && sites_->SiteExists(siteName)) {
+            if (!SiteBranch(siteName)) return;
+            if (PendingAction == paNone && !sites_->ReadSite(siteName).remoteDir.empty())
+                initialDirectory = sites_->ReadSite(siteName).remoteDir;
+        } else {
+            QuickConnectFields fields = Fields;
+            fields.initialDirectory = initialDirectory;
+            if (ApplyHostText(text, fields) == HostTextResult::kTooLong) {
+                Fields.server.clear();
+                LogLine("错误: 主机名超过最大长度", lcError);
+                ShowDisconnected(false);
+                return;
+            }
+            initialDirectory = fields.initialDirectory;
+            fields.initialDirectory.clear();
+            Fields = fields;
+        }
+    }
+
+    if (CurrentSite.empty()) {
+        if (Fields.password == "********" && SelectedHistory >= 0 && history_)
+            Fields.password = history_->HistoryPassword(static_cast<size_t>(SelectedHistory));
+        if (Fields.user.empty()) Fields.user = "anonymous";
+        if (Fields.password.empty()) Fields.password = settings_.email;
+        if (Fields.port.empty()) Fields.port = "21";
+    }
+
+    KeepAliveTicked = Session.keepAlive;
+    FTP.InitialDirectory = initialDirectory;
+    FTP.UserPassword = Fields.password;
+    FTP.UserName = Fields.user;
+    SelectRoute(PortNumber(Fields.port));
+
+    if (CurrentSite.empty() && history_) {
+        history_->RecordHistory(settings_.keepHistory, Fields.server, Fields.user, Fields.password,
+                                Fields.port);
+    }
+    if (Session.transferMode) {
+        static const char* kModes[] = {"ASCII", "二进制", "自动"};
+        TransferModeText = kModes[static_cast<int>(*Session.transferMode)];
+    }
+    ConnectionChanged = false;
+    StartConnection();
+}
+
+void TfrmMain::UrlBranch(const std::string& text, std::string& initialDirectory) {
+    FtpUrl url = ParseFtpUrl(text);
+    Fields.user = url.fields.user;
+    Fields.password = url.fields.password;
+    Fields.port = url.fields.port;
+    Fields.server = url.fields.server;
+    if (!url.fields.initialDirectory.empty()) initialDirectory = url.fields.initialDirectory;
+    if (url.namesFile) {
+        PendingAction = paSendQueue;
+        std::string name(ExtractFileName(url.filePath));
+        Queue.push_back(QueueEntry{1, url.filePath, "", LocalDirectory + name});
+    }
+}
+
+bool TfrmMain::SiteBranch(const std::string& siteName) {
+    CurrentSite = siteName;
+    SiteRecord site = sites_->ReadSite(siteName);
+    Session = ApplySite(settings_, site, FTP, PendingAction != paNone);
+    Fields.server = site.host;
+    Fields.port = site.port.empty() ? "21" : site.port;
+    siteDirect_ = Session.directConnection;
+    if (!Session.localDirectory.empty()) {
+        LocalDirectory = Session.localDirectory;
+        if (OnLocalPaneReread) OnLocalPaneReread();
+    }
+    const SiteLogin& login = Session.login;
+    if (login.prompt == LoginPrompt::None) {
+        Fields.user = login.user;
+        Fields.password = login.password;
+        return true;
+    }
+    LoginPromptMode mode = login.prompt == LoginPrompt::UserOnly ? LoginPromptMode::UserOnly
+                                                                 : LoginPromptMode::UserAndPassword;
+    LoginPromptResult answer = ui_.LoginPrompt(siteName, mode, site.user == "?" ? "" : site.user);
+    if (!answer.ok) {
+        ShowDisconnected(false);
+        return false;
+    }
+    Fields.user = answer.user;
+    Fields.password = answer.password;
+    if (answer.savePassword) sites_->SaveLoginCredentials(siteName, answer.user, answer.password);
+    return true;
+}
+
+void TfrmMain::SelectRoute(std::uint16_t port) {
+    std::string host(Trim(Fields.server));
+    if (!settings_.enableProxy || siteDirect_ || FTP.IsNoProxyHost(host)) {
+        FTP.FirewallType = fwNone;
+        FTP.FtpServer = host;
+        FTP.Port = port;
+        return;
+    }
+    // Mode 1 ("USER 登录") logs in with the plain user name at the firewall, which is what
+    // fwUserLogin does; every other mode has its own scheme.
+    static constexpr TFirewallType kModes[] = {fwUserHost, fwUserLogin,    fwSocks,
+                                               fwSite,     fwSiteUserHost, fwUserHost2};
+    int mode = settings_.proxyMode >= 0 && settings_.proxyMode <= 5 ? settings_.proxyMode : 0;
+    FTP.FirewallType = kModes[mode];
+    FTP.SocksHost = host;
+    FTP.SocksPort = port;
+    FTP.Port = static_cast<std::uint16_t>(settings_.proxyPort);
+    FTP.ProxyPort = settings_.proxyPort;
+    FTP.FtpServer = std::string(Trim(settings_.proxyHost));
+}
+
+void TfrmMain::StartConnection() {
+    State = ssConnecting;
+    ServerMessages.clear();
+    FTP.Connect();
+}
+
+void TfrmMain::FTPLoggedIn() {
+    State = ssLoggedIn;
+    if (FTP.FirewallType != fwNone)
+        DisplayName = FTP.SocksHost;
+    else if (CurrentSite.empty())
+        DisplayName = FTP.FtpServer;
+    if (!CurrentSite.empty()) {
+        DisplayName = CurrentSite;
+        if (sites_) sites_->RecordLogin(CurrentSite);
+    }
+    ui_.SetCaption(std::string(kProgramTitle) + " - " + DisplayName);
+    ui_.SetApplicationTitle(DisplayName);
+    if (settings_.autoSendQueue) PendingAction = paSendQueue;
+    if ((!Queue.empty() && PendingAction == paResumeQueue) || PendingAction == paSendQueue) {
+        RemoteDirectory = IncludeTrailingSeparator(FTP.InitialDirectory);
+        if (OnStartQueue)
+            OnStartQueue();
+        else
+            EnterIdle();
+    } else if (settings_.autoRefresh) {
+        RefreshRemote();
+    } else if (ScriptRunning && OnScriptStep) {
+        OnScriptStep();
+    } else {
+        EnterIdle();
+    }
+}
+
+void TfrmMain::RefreshRemote() {
+    State = ssRefreshing;
+    RemoteDirectory = IncludeTrailingSeparator(FTP.InitialDirectory);
+    ShowStatus(5);
+    if (OnRemotePaneCleared) OnRemotePaneCleared();
+    FTP.List();
+}
+
+void TfrmMain::FTPListingDone() {
+    if (State == ssDisconnected) return;
+    if (OnRemoteListingDone) OnRemoteListingDone();
+    if (State == ssRefreshing || State == ssBusy) EnterIdle();
+}
+
+void TfrmMain::EnterIdle() {
+    ui_.SetStatusPanel(1, "");
+    State = ssIdle;
+    ShowStatus(13);
+    if (ScriptRunning && OnScriptStep) OnScriptStep();
+}
+
+void TfrmMain::ShowDisconnected(bool clearRemote) {
+    if (TransferInProgress() && OnLocalPaneReread) OnLocalPaneReread();
+    State = ssDisconnected;
+    ui_.SetCaption(kProgramTitle);
+    ui_.SetApplicationTitle(kProgramTitle);
+    FTP.CloseSession();
+    ShowStatus(0);
+    if (clearRemote && OnRemotePaneCleared) OnRemotePaneCleared();
+    ui_.SetStatusPanel(1, "");
+    RemoteDirectory.clear();
+    KeepAliveTicked = false;
+    if (ScriptRunning && OnScriptStep) OnScriptStep();
+}
+
+void TfrmMain::Disconnect() {
+    if (State > ssLoggedIn) FTP.SendRawCommand("QUIT");
+    LogLine("从服务器断开.", lcNormal);
+    ShowDisconnected(true);
+}
+
+void TfrmMain::Reconnect() {
+    ShowDisconnected(false);
+    StartConnection();
+}
+
+void TfrmMain::Abort() {
+    switch (State) {
+        case ssRestartPending:
+            LogLine("重新连接中断", lcNormal);
+            ShowDisconnected(false);
+            return;
+        case ssDisconnected:
+            return;
+        case ssConnecting:
+        case ssLoggedIn:
+            ShowDisconnected(false);
+            return;
+        default:
+            break;
+    }
+    LogLine("中断操作", lcNormal);
+    if (ScriptRunning) {
+        ScriptRunning = false;
+        return;
+    }
+    if (TransferInProgress()) {
+        State = ssAborting;
+        if (FTP.IsWarFtpd())
+            FTP.Abort();
+        else
+            FTP.AbortUrgent();
+    } else if (State == ssDeletingTree) {
+        ui_.SetStatusPanel(0, "Aborting");
+    } else {
+        FTP.SendRawCommand("ABOR");
+    }
+}
+
+bool TfrmMain::CloseQuery() {
+    const char* question = nullptr;
+    if (TransferInProgress() && settings_.exitWarn)
+        question = "一个传输正在进行.  你确定要退出吗?";
+    else if (settings_.confirmQueue && !Queue.empty())
+        question = "仍有文件在传输队列中.  你确定要退出吗?";
+    if (!question) return true;
+    return ui_.ShowMessage(MessageKind::Confirmation, question, MessageButtons::YesNo) ==
+           DialogResult::Yes;
+}
+
+void TfrmMain::FTPFtpQuit() {
+    if (!FTP.FatalError()) {
+        ShowDisconnected(false);
+        return;
+    }
+    // A data connection broke: the reconnection that resumes the queue comes with keep-alive and
+    // reconnection support; until then the session ends here with its own status text.
+    State = ssRestartPending;
+    FTP.CloseSession();
+    ui_.SetApplicationTitle(kProgramTitle);
+    PendingAction = paResumeQueue;
+    ShowStatus(14);
+}
+
+}  // namespace quillon

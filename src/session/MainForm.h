@@ -1,0 +1,155 @@
+#pragma once
+// TfrmMain: the application controller behind the main window. It owns the working FTP session
+// and the session state every other part tests, turns connection requests (quick-connect fields,
+// a site, a URL) into the client's settings, and turns the client's events into log lines, status
+// texts and the next step. It shows nothing itself: the user-interface object draws and asks.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "net/Ftp.h"
+#include "platform/EventLoop.h"
+#include "session/ServerText.h"
+#include "session/UserInterface.h"
+#include "settings/History.h"
+#include "settings/Settings.h"
+#include "sites/ApplySite.h"
+#include "sites/SiteStore.h"
+
+namespace quillon {
+
+// The numbers are binding: "connected" is a state above ssLoggedIn.
+enum TSessionState : std::uint8_t {
+    ssDisconnected = 0,
+    ssConnecting = 2,
+    ssLoggedIn = 3,
+    ssIdle = 4,
+    ssReceiving = 5,
+    ssSending = 6,
+    ssEditing = 7,
+    ssViewing = 8,
+    ssDeletingTree = 10,
+    ssCustomCommand = 11,
+    ssBusy = 12,
+    ssChmod = 13,
+    ssRefreshing = 14,
+    ssAborting = 15,
+    ssRemovingDirs = 16,
+    ssRestartPending = 17,
+    ssStarting = 20,
+};
+
+enum TPendingAction : std::uint8_t {
+    paNone = 0,
+    paResumeQueue = 9,
+    paSendQueue = 18,
+    paCommandLine = 19
+};
+
+// A row of the transfer queue: kind 0 folder download, 1 file download, 2 folder upload, 3 file
+// upload.
+struct QueueEntry {
+    int kind = 1;
+    std::string source;
+    std::string sizeText;
+    std::string target;
+    friend bool operator==(const QueueEntry&, const QueueEntry&) = default;
+};
+
+inline constexpr const char* kProgramTitle = "Quillon 2.7.6";
+
+class TfrmMain {
+  public:
+    // sites and history may be null (no data directory); dataDirectory ends with "/".
+    TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, SiteStore* sites,
+             ConnectionHistory* history, std::string dataDirectory);
+    ~TfrmMain();
+    TfrmMain(const TfrmMain&) = delete;
+    TfrmMain& operator=(const TfrmMain&) = delete;
+
+    TFTPclient FTP;
+
+    // ---- session --------------------------------------------------------------------------
+    TSessionState State = ssStarting;
+    TPendingAction PendingAction = paNone;
+    std::string CurrentSite;  // empty for a quick connection
+    std::string DisplayName;
+    bool ConnectionChanged = true;
+    SessionSettings Session;
+    std::string LocalDirectory;   // with a trailing "/"
+    std::string RemoteDirectory;  // with a trailing separator; empty while disconnected
+    std::string TransferModeText = "自动";
+    bool KeepAliveTicked = false;  // the keep-alive menu item
+    std::vector<QueueEntry> Queue;
+    std::vector<std::string> ServerMessages;
+    bool ScriptRunning = false;
+
+    // The quick-connect fields: server box, user, password, port; and the history entry the
+    // server box shows, when one was chosen (its stored password stands behind "********").
+    QuickConnectFields Fields{"", "", "", "21", ""};
+    int SelectedHistory = -1;
+
+    bool TransferInProgress() const { return State == ssReceiving || State == ssSending; }
+    bool Connected() const { return State > ssLoggedIn; }
+
+    // ---- operations -------------------------------------------------------------------------
+    // The connect button: no pending action, state ssLoggedIn, then the connect routine.
+    void btnConnectClick();
+    // Enter in a quick-connect field.
+    void QuickConnectEnter();
+    // Typing into the server box.
+    void ServerTextEdited(const std::string& text);
+    void ConnectRoutine();
+    void StartConnection();
+    void Disconnect();
+    void Reconnect();
+    void Abort();
+    // True when the window may close (asks when a transfer runs or the queue holds entries).
+    bool CloseQuery();
+    void EnterIdle();
+    void ShowDisconnected(bool clearRemote);
+    // Lists the current remote directory (the refresh the panes and the login use).
+    void RefreshRemote();
+
+    // ---- reporting --------------------------------------------------------------------------
+    void LogLine(const std::string& text, int colour);
+    void ShowStatus(int number, std::int64_t attempt = 0);
+    // Writes error.log for an exception nobody caught, and tells the user; the program goes on.
+    void AppException(const std::string& where, const std::string& message);
+    std::string ErrorLogPath() const { return dataDirectory_ + "error.log"; }
+    // Where unexpected errors are to be reported.
+    static constexpr const char* kSupportAddress = "https://quillon.invalid/support";
+
+    // ---- hooks for the parts that are built later -------------------------------------------
+    std::function<void(const std::string& line)> OnRemoteListingLine;  // a line for the remote pane
+    std::function<void()> OnRemoteListingDone;  // the remote pane is complete
+    std::function<void()> OnRemotePaneCleared;
+    std::function<void()> OnStartQueue;       // run the transfer queue
+    std::function<void()> OnLocalPaneReread;  // re-read the local pane
+    std::function<void()> OnScriptStep;       // the running script's next step
+    std::function<void()> OnCloseWindow;      // a script asked to close the program
+
+  private:
+    void FTPLoggedIn();
+    void FTPFtpQuit();
+    void FTPFtpInfo(FtpInfo info, const std::string& addinfo);
+    void FTPFtpError(FtpError error, const std::string& addinfo);
+    void FTPListingDone();
+    void ServerMessageStep(FtpInfo info, const std::string& addinfo);
+    void LoadGlobalDefaults();
+    bool SiteBranch(const std::string& siteName);
+    void UrlBranch(const std::string& text, std::string& initialDirectory);
+    void SelectRoute(std::uint16_t port);
+
+    EventLoop& loop_;
+    TUserInterface& ui_;
+    Settings& settings_;
+    SiteStore* sites_;
+    ConnectionHistory* history_;
+    std::string dataDirectory_;
+    bool siteDirect_ = false;
+};
+
+}  // namespace quillon

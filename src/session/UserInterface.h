@@ -1,0 +1,49 @@
+#pragma once
+// What the core asks of the person at the screen. The desktop program answers with modal dialogs;
+// the headless front end and the tests answer directly.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillon {
+
+enum class MessageKind { Error, Information, Warning, Confirmation };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class DialogResult { Ok, Cancel, Yes, No };
+
+// Login prompt modes: 0 user and password, 1 user only (one-time passwords follow), 2 answer a
+// one-time-password challenge.
+enum class LoginPromptMode { UserAndPassword = 0, UserOnly = 1, Challenge = 2 };
+
+struct LoginPromptResult {
+    bool ok = false;
+    std::string user;
+    std::string password;
+    bool savePassword = false;
+};
+
+class TUserInterface {
+  public:
+    virtual ~TUserInterface() = default;
+
+    virtual DialogResult ShowMessage(MessageKind kind, const std::string& text,
+                                     MessageButtons buttons) = 0;
+    virtual std::optional<std::string> InputBox(const std::string& caption,
+                                                const std::string& prompt,
+                                                const std::string& initial) = 0;
+    // text: the site name, or in challenge mode the server's challenge; user: pre-filled user.
+    virtual LoginPromptResult LoginPrompt(const std::string& text, LoginPromptMode mode,
+                                          const std::string& user) = 0;
+    // The server-message window: caption, option box text, kind (1 login, 0 directory), lines.
+    virtual void ShowServerMessages(const std::string& caption, const std::string& optionText,
+                                    int kind, const std::vector<std::string>& lines) = 0;
+    virtual void SetStatusPanel(int panel, const std::string& text) = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void SetApplicationTitle(const std::string& title) = 0;
+    // A log line was appended (after "&" doubling), in one of the log colours.
+    virtual void LogAppended(const std::string& text, int colour) = 0;
+    // A new connection starts with an empty log.
+    virtual void ClearLog() = 0;
+};
+
+}  // namespace quillon

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/IniFile.h"
+#include "platform/Locale.h"
+#include "platform/PasswordScramble.h"
+#include "platform/PollEventLoop.h"
+#include "session/MainForm.h"
+#include "session/RecordingUi.h"
+#include "support/FakeFtpServer.h"
+#include "support/TempDir.h"
+#include "support/TestServers.h"
+
+namespace quillon::test {
+namespace {
+
+using namespace script;
+
+struct Controller {
+    TempDir dir;
+    PollEventLoop loop;
+    RecordingUi ui;
+    Settings settings;
+    IniFile ini{dir.File("quillon.ini"), IniFile::Mode::WriteThrough, true};
+    ConnectionHistory history{ini};
+    SiteStore sites{dir.File("sites.ini"), dir.File("stats.dat")};
+    TfrmMain main{loop, ui, settings, &sites, &history, dir.path()};
+    std::vector<std::string> listing;
+
+    Controller() {
+        settings.retry = 1;
+        settings.delay = 5;
+        main.State = ssDisconnected;
+        main.OnRemoteListingLine = [this](const std::string& line) { listing.push_back(line); };
+    }
+    void ConnectTo(const std::string& text) {
+        main.ServerTextEdited(text);
+        main.btnConnectClick();
+    }
+    bool WaitForIdle(std::uint32_t ms = 10000) {
+        return loop.RunUntil([&] { return main.State == ssIdle || main.State == ssDisconnected; },
+                             ms);
+    }
+};
+
+TEST(ConnectRoutine, QuickConnectAndUrlTexts) {
+    struct Case {
+        std::string text;
+        std::string server;
+        int port;
+        std::string user, password, directory;
+    } cases[] = {
+        {"127.0.0.1", "127.0.0.1", 21, "anonymous", "anonymous@example.com", ""},
+        {"127.0.0.1:2121", "127.0.0.1", 2121, "anonymous", "anonymous@example.com", ""},
+        {"127.0.0.1:bob:pw", "127.0.0.1", 21, "bob", "pw", ""},
+        {"127.0.0.1:bob:pw:2121", "127.0.0.1", 2121, "bob", "pw", ""},
+        {"127.0.0.1/pub/incoming", "127.0.0.1", 21, "anonymous", "anonymous@example.com",
+         "/pub/incoming"},
+        {"127.0.0.1|pub", "127.0.0.1", 21, "anonymous", "anonymous@example.com", "pub"},
+        {"127.0.0.1:x", "127.0.0.1", 21, "anonymous", "anonymous@example.com", ""},  // not a port
+        {"ftp://bob:pw@127.0.0.1:2121/pub/", "127.0.0.1", 2121, "bob", "pw", "/pub/"},
+        {"ftp://127.0.0.1/pub/dir", "127.0.0.1", 21, "anonymous", "anonymous@example.com",
+         "/pub/dir/"},
+        {"ftp://127.0.0.1/a%20b/", "127.0.0.1", 21, "anonymous", "anonymous@example.com", "/a b/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Controller t;
+        t.ConnectTo(c.text);
+        EXPECT_EQ(t.main.State, ssConnecting);
+        EXPECT_EQ(t.main.FTP.FtpServer, c.server);
+        EXPECT_EQ(t.main.FTP.Port, c.port);
+        EXPECT_EQ(t.main.FTP.UserName, c.user);
+        EXPECT_EQ(t.main.FTP.UserPassword, c.password);
+        EXPECT_EQ(t.main.FTP.InitialDirectory, c.directory);
+        EXPECT_EQ(t.main.FTP.FirewallType, fwNone);
+        EXPECT_FALSE(t.main.ConnectionChanged);
+    }
+}
+
+TEST(ConnectRoutine, UrlNamingAFileQueuesItsDownload) {
+    Controller t;
+    t.main.LocalDirectory = "/home/me/";
+    t.ConnectTo("ftp://127.0.0.1/pub/file.zip");
+    EXPECT_EQ(t.main.PendingAction, paSendQueue);
+    EXPECT_EQ(t.main.FTP.InitialDirectory, "/pub/");
+    ASSERT_EQ(t.main.Queue.size(), 1u);
+    EXPECT_EQ(t.main.Queue[0], (QueueEntry{1, "/pub/file.zip", "", "/home/me/file.zip"}));
+}
+
+TEST(ConnectRoutine, OverlongHostTextIsRefused) {
+    Controller t;
+    t.ConnectTo(std::string(1100, 'h'));
+    EXPECT_EQ(t.main.State, ssDisconnected);
+    EXPECT_TRUE(t.main.Fields.server.empty());
+    ASSERT_FALSE(t.ui.log.empty());
+    EXPECT_EQ(t.ui.log.back(), std::make_pair(std::string("错误: 主机名超过最大长度"), 3));
+}
+
+TEST(ConnectRoutine, ProxyModesChooseTheFirewallAndTheHosts) {
+    struct Case {
+        int mode;
+        TFirewallType type;
+    } cases[] = {{0, fwUserHost}, {1, fwUserLogin},    {2, fwSocks},
+                 {3, fwSite},     {4, fwSiteUserHost}, {5, fwUserHost2}};
+    for (const auto& c : cases) {
+        Controller t;
+        t.settings.enableProxy = true;
+        t.settings.proxyMode = c.mode;
+        t.settings.proxyHost = " 127.0.0.1 ";
+        t.settings.proxyPort = 1080;
+        t.ConnectTo("target.example:2121");
+        EXPECT_EQ(t.main.FTP.FirewallType, c.type) << c.mode;
+        EXPECT_EQ(t.main.FTP.SocksHost, "target.example");
+        EXPECT_EQ(t.main.FTP.SocksPort, 2121);
+        EXPECT_EQ(t.main.FTP.FtpServer, "127.0.0.1");
+        EXPECT_EQ(t.main.FTP.Port, 1080);
+    }
+    Controller bypass;
+    bypass.settings.enableProxy = true;
+    bypass.settings.noProxyHosts = {"*.lan"};
+    bypass.main.FTP.NoProxyHost = {"*.lan"};
+    bypass.ConnectTo("nas.lan");
+    EXPECT_EQ(bypass.main.FTP.FirewallType, fwNone);
+    EXPECT_EQ(bypass.main.FTP.FtpServer, "nas.lan");
+}
+
+TEST(Controller, QuickConnectionToARealServerListsAndGoesIdle) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    SetCurrentLocale(LocaleFormats::TestLocale());
+    Controller t;
+    t.ConnectTo("127.0.0.1:ftptest:ftptest:2121");
+    ASSERT_TRUE(t.WaitForIdle());
+    EXPECT_EQ(t.main.State, ssIdle);
+    EXPECT_EQ(t.ui.caption, "Quillon 2.7.6 - 127.0.0.1");
+    EXPECT_EQ(t.ui.title, "127.0.0.1");
+    EXPECT_EQ(t.ui.statusPanel0.back(), "空闲 (00:00)");
+    EXPECT_TRUE(t.ui.Logged("连接到 127.0.0.1, 端口 2121 (#1) "));
+    EXPECT_TRUE(t.ui.Logged("已连接.  正等待响应."));
+    EXPECT_TRUE(t.ui.Logged("PASS xxxxxx"));
+    EXPECT_FALSE(t.listing.empty());
+    EXPECT_EQ(t.main.RemoteDirectory, "/");
+    ASSERT_EQ(t.history.Items().size(), 1u) << "a quick connection is remembered";
+
+    t.main.Disconnect();
+    EXPECT_EQ(t.main.State, ssDisconnected);
+    EXPECT_EQ(t.ui.caption, "Quillon 2.7.6");
+    EXPECT_EQ(t.ui.statusPanel0.back(), "没有连接");
+}
+
+TEST(Controller, StoredSiteLoginPromptAndStatistics) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    Controller t;
+    SiteRecord site;
+    site.host = "127.0.0.1";
+    site.port = "2121";
+    site.user = "?";
+    t.sites.WriteSite("Test site", site);
+    t.ui.loginAnswer = LoginPromptResult{true, "ftptest", "ftptest", true};
+    t.ConnectTo("Test site");
+    ASSERT_TRUE(t.WaitForIdle());
+    ASSERT_EQ(t.main.State, ssIdle);
+    EXPECT_EQ(t.ui.loginPrompts, std::vector<std::string>{"Test site"});
+    EXPECT_EQ(t.main.CurrentSite, "Test site");
+    EXPECT_EQ(t.ui.caption, "Quillon 2.7.6 - Test site");
+    EXPECT_EQ(t.sites.ReadStatistics("Test site").connectCount, 1);
+    SiteRecord saved = t.sites.ReadSite("Test site");
+    EXPECT_EQ(saved.user, "ftptest");
+    EXPECT_EQ(UnscramblePassword(saved.pass), "ftptest");
+
+    // The saved login means no prompt next time.
+    t.main.Disconnect();
+    t.ConnectTo("Test site");
+    ASSERT_TRUE(t.WaitForIdle());
+    EXPECT_EQ(t.main.State, ssIdle);
+    EXPECT_EQ(t.ui.loginPrompts.size(), 1u);
+}
+
+TEST(Controller, CancelledLoginPromptConnectsNowhere) {
+    Controller t;
+    SiteRecord site;
+    site.host = "127.0.0.1";
+    site.user = "?";
+    t.sites.WriteSite("Ask", site);
+    t.ui.loginAnswer = LoginPromptResult{false, "", "", false};
+    t.ConnectTo("Ask");
+    EXPECT_EQ(t.main.State, ssDisconnected);
+    EXPECT_FALSE(t.main.FTP.Connected());
+}
+
+TEST(Controller, RefusedLoginWithRetriesReportsEachAttempt) {
+    FakeFtpServer server;
+    server.Run({Send("530 go away\r\n"), Expect("QUIT"), AcceptNext(), Send("530 still no\r\n"),
+                Expect("QUIT")});
+    Controller t;
+    t.settings.retry = 2;
+    t.ConnectTo("127.0.0.1:" + std::to_string(server.port()));
+    ASSERT_TRUE(t.loop.RunUntil([&] { return t.main.State == ssDisconnected; }, 10000));
+    int failures = 0;
+    for (const auto& [line, colour] : t.ui.log) failures += line == "连接尝试失败.";
+    EXPECT_EQ(failures, 2) << "one for the retry, one for the end";
+    EXPECT_TRUE(t.ui.Logged("连接到 127.0.0.1, 端口 " + std::to_string(server.port()) + " (#2) "));
+    EXPECT_EQ(t.main.State, ssDisconnected);
+    EXPECT_EQ(t.ui.statusPanel0.back(), "没有连接");
+}
+
+TEST(Controller, LoginMessagesOpenTheServerMessageWindow) {
+    FakeFtpServer server;
+    server.Run({Send("220-Welcome\r\n220-  to the fake\r\n220 server\r\n"),
+                ExpectThenSend("USER *", "230 ok\r\n"), ExpectThenSend("SYST", "215 UNIX\r\n"),
+                ExpectThenSend("REST 100", "350 ok\r\n"), ExpectThenSend("REST 0", "350 ok\r\n"),
+                ExpectThenSend("PWD", "257 \"/\"\r\n")});
+    Controller t;
+    t.settings.autoRefresh = false;
+    t.ConnectTo("127.0.0.1:" + std::to_string(server.port()));
+    ASSERT_TRUE(t.WaitForIdle());
+    ASSERT_EQ(t.ui.serverMessages.size(), 1u);
+    EXPECT_EQ(t.ui.serverMessages[0].first, "服务器消息");
+    EXPECT_EQ(t.ui.serverMessages[0].second,
+              (std::vector<std::string>{"220-Welcome", "220-  to the fake"}));
+
+    Controller quiet;
+    quiet.settings.showMessages = false;
+    quiet.settings.autoRefresh = false;
+    FakeFtpServer again;
+    again.Run({Send("220-Welcome\r\n220 server\r\n"), ExpectThenSend("USER *", "230 ok\r\n"),
+               ExpectThenSend("SYST", "215 UNIX\r\n"), ExpectThenSend("REST 100", "500 no\r\n"),
+               ExpectThenSend("PWD", "257 \"/\"\r\n")});
+    quiet.ConnectTo("127.0.0.1:" + std::to_string(again.port()));
+    ASSERT_TRUE(quiet.WaitForIdle());
+    EXPECT_TRUE(quiet.ui.serverMessages.empty());
+    EXPECT_TRUE(quiet.main.ServerMessages.empty());
+}
+
+TEST(Controller, AbortWhileConnectingAndWhileIdle) {
+    FakeFtpServer server;
+    server.Run({Sleep(3000)});
+    Controller t;
+    t.ConnectTo("127.0.0.1:" + std::to_string(server.port()));
+    ASSERT_EQ(t.main.State, ssConnecting);
+    t.main.Abort();
+    EXPECT_EQ(t.main.State, ssDisconnected);
+    EXPECT_FALSE(t.main.FTP.Connected());
+
+    FakeFtpServer idle;
+    idle.Run({Send("220 hi\r\n"), ExpectThenSend("USER *", "230 ok\r\n"),
+              ExpectThenSend("SYST", "215 UNIX\r\n"), ExpectThenSend("REST 100", "500 no\r\n"),
+              ExpectThenSend("PWD", "257 \"/\"\r\n"), Expect("ABOR")});
+    Controller u;
+    u.settings.autoRefresh = false;
+    u.ConnectTo("127.0.0.1:" + std::to_string(idle.port()));
+    ASSERT_TRUE(u.WaitForIdle());
+    u.main.Abort();
+    EXPECT_TRUE(u.ui.Logged("中断操作"));
+    EXPECT_TRUE(idle.WaitFinished(3000)) << idle.Describe();
+}
+
+TEST(Controller, UnexpectedErrorsAreWrittenToErrorLog) {
+    Controller t;
+    t.main.AppException("handler", "boom & more");
+    std::string log = t.dir.Read("error.log");
+    EXPECT_EQ(log.rfind("生成日志文件: ", 0), 0u);
+    EXPECT_NE(
+        log.find("\r\nE = boom & more (handler)\r\nV = 2.7.6.613\r\nCS = 0\r\nLC = 0\r\nST = \r\n"),
+        std::string::npos)
+        << log;
+    ASSERT_EQ(t.ui.messages.size(), 1u);
+    EXPECT_NE(t.ui.messages[0].find(t.dir.path() + "/error.log"), std::string::npos);
+    t.main.AppException("again", "second");
+    EXPECT_EQ(t.dir.Read("error.log").find("boom"), std::string::npos)
+        << "a new report replaces the old one";
+}
+
+TEST(Controller, CloseQueryAsksWhileWorkRemains) {
+    Controller t;
+    EXPECT_TRUE(t.main.CloseQuery());
+    EXPECT_TRUE(t.ui.messages.empty());
+    t.main.Queue.push_back(QueueEntry{1, "/a", "", "/tmp/a"});
+    t.ui.answer = DialogResult::No;
+    EXPECT_FALSE(t.main.CloseQuery());
+    EXPECT_EQ(t.ui.messages.back(), "仍有文件在传输队列中.  你确定要退出吗?");
+    t.main.State = ssReceiving;
+    t.ui.answer = DialogResult::Yes;
+    EXPECT_TRUE(t.main.CloseQuery());
+    EXPECT_EQ(t.ui.messages.back(), "一个传输正在进行.  你确定要退出吗?");
+}
+
+}  // namespace
+}  // namespace quillon::test

@@ -1,0 +1,61 @@
+#pragma once
+// A user-interface object for tests: records everything shown and answers from preset values.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "session/UserInterface.h"
+
+namespace quillon::test {
+
+struct RecordingUi : TUserInterface {
+    std::vector<std::pair<std::string, int>> log;
+    std::vector<std::string> messages;
+    std::vector<std::string> statusPanel0;
+    std::string panel1, caption, title;
+    std::vector<std::string> loginPrompts;
+    std::vector<std::pair<std::string, std::vector<std::string>>> serverMessages;
+    int clears = 0;
+    DialogResult answer = DialogResult::Yes;
+    LoginPromptResult loginAnswer;
+
+    DialogResult ShowMessage(MessageKind, const std::string& text, MessageButtons) override {
+        messages.push_back(text);
+        return answer;
+    }
+    std::optional<std::string> InputBox(const std::string&, const std::string&,
+                                        const std::string& initial) override {
+        return initial;
+    }
+    LoginPromptResult LoginPrompt(const std::string& text, LoginPromptMode,
+                                  const std::string&) override {
+        loginPrompts.push_back(text);
+        return loginAnswer;
+    }
+    void ShowServerMessages(const std::string& caption, const std::string&, int,
+                            const std::vector<std::string>& lines) override {
+        serverMessages.emplace_back(caption, lines);
+    }
+    void SetStatusPanel(int panel, const std::string& text) override {
+        if (panel == 0)
+            statusPanel0.push_back(text);
+        else
+            panel1 = text;
+    }
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetApplicationTitle(const std::string& text) override { title = text; }
+    void LogAppended(const std::string& text, int colour) override {
+        log.emplace_back(text, colour);
+    }
+    void ClearLog() override {
+        ++clears;
+        log.clear();
+    }
+    bool Logged(const std::string& text) const {
+        for (const auto& [line, colour] : log)
+            if (line == text) return true;
+        return false;
+    }
+};
+
+}  // namespace quillon::test
