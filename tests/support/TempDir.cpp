@@ -32,6 +32,8 @@ std::string TempDir::File(const std::string& name) const {
 
 std::string TempDir::Write(const std::string& name, const std::string& contents) const {
     std::string full = File(name);
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(full).parent_path(), ignored);
     std::ofstream(full, std::ios::binary) << contents;
     return full;
 }

@@ -15,7 +15,7 @@ class TempDir {
     const std::string& path() const { return path_; }
     // path() + "/" + name
     std::string File(const std::string& name) const;
-    // Writes a file below the directory and returns its path.
+    // Writes a file below the directory (creating its folders) and returns its path.
     std::string Write(const std::string& name, const std::string& contents) const;
     std::string Read(const std::string& name) const;
 

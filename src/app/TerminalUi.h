@@ -1,0 +1,49 @@
+#pragma once
+// The user interface of quillon-cli: log lines on standard output (coloured on a terminal), the
+// status on one updating line of the terminal, and dialogs answered from command-line flags.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "session/UserInterface.h"
+
+namespace quillon {
+
+struct TerminalAnswers {
+    std::optional<bool> yes;              // --yes / --no; unset: questions are refused
+    std::optional<std::string> password;  // --password-stdin
+    std::optional<std::string> user;      // --user for login prompts
+};
+
+class TerminalUi : public TUserInterface {
+  public:
+    TerminalUi(TerminalAnswers answers, bool quiet);
+
+    DialogResult ShowMessage(MessageKind kind, const std::string& text,
+                             MessageButtons buttons) override;
+    std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                        const std::string& initial) override;
+    LoginPromptResult LoginPrompt(const std::string& text, LoginPromptMode mode,
+                                  const std::string& user) override;
+    void ShowServerMessages(const std::string& caption, const std::string& optionText, int kind,
+                            const std::vector<std::string>& lines) override;
+    void SetStatusPanel(int panel, const std::string& text) override;
+    void SetCaption(const std::string&) override {}
+    void SetApplicationTitle(const std::string&) override {}
+    void LogAppended(const std::string& text, int colour) override;
+    void ClearLog() override {}
+
+    // Ends the status line so that normal output starts on a line of its own.
+    void FinishStatusLine();
+
+  private:
+    void Print(const std::string& text, const char* colour);
+
+    TerminalAnswers answers_;
+    bool quiet_;
+    bool terminal_;
+    bool statusShown_ = false;
+};
+
+}  // namespace quillon
