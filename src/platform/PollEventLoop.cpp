@@ -9,6 +9,8 @@
 #include <chrono>
 #include <mutex>
 
+#include "platform/ExceptionReporter.h"
+
 namespace quillon {
 
 std::uint64_t MonotonicMs() {
@@ -122,6 +124,16 @@ void PollEventLoop::Quit(int code) {
     runs_.back()->code = code;
 }
 
+// One failing handler must not take the program down: what escapes it is reported, and the loop
+// goes on with the next event.
+void PollEventLoop::Dispatch(const char* what, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        ReportException(what, std::current_exception());
+    }
+}
+
 void PollEventLoop::RunPostedCalls() {
     // Calls posted by these calls wait for the next round, so a call that re-posts itself cannot
     // starve descriptors and timers.
@@ -129,7 +141,7 @@ void PollEventLoop::RunPostedCalls() {
     for (size_t i = 0; i < count && !posted_.empty(); ++i) {
         Callback call = std::move(posted_.front());
         posted_.pop_front();
-        call();
+        Dispatch("posted call", call);
         if (CurrentRunQuitting()) return;
     }
 }
@@ -151,7 +163,7 @@ void PollEventLoop::RunDueTimers() {
         } else {
             timers_.erase(it);
         }
-        (*call)();
+        Dispatch("timer", *call);
         if (CurrentRunQuitting()) return;
     }
 }
@@ -206,7 +218,7 @@ void PollEventLoop::ProcessEvents(int maxWaitMs) {
             events &= it->second.events | kError;
             if (events == 0) continue;
             std::shared_ptr<IoCallback> call = it->second.call;
-            (*call)(events);
+            Dispatch("descriptor event", [&] { (*call)(events); });
             if (CurrentRunQuitting()) return;
         }
     }

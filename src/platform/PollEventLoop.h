@@ -52,6 +52,7 @@ class PollEventLoop final : public EventLoop {
     class WakingPoster;
 
     TimerId AddTimer(std::uint32_t intervalMs, bool periodic, Callback onTimer);
+    static void Dispatch(const char* what, const std::function<void()>& handler);
     void RunPostedCalls();
     void RunDueTimers();
     int NextTimeoutMs(int maxWaitMs) const;

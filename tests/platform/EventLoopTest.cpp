@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/ExceptionReporter.h"
 #include "platform/PollEventLoop.h"
 #include "platform/Tick.h"
 
@@ -182,6 +184,21 @@ TEST(EventLoop, PosterOutlivingItsLoopDropsCalls) {
     bool ran = false;
     EXPECT_FALSE(poster->Post([&] { ran = true; }));
     EXPECT_FALSE(ran);
+}
+
+TEST(EventLoop, ExceptionsEscapingHandlersAreReportedAndTheLoopGoesOn) {
+    PollEventLoop loop;
+    std::vector<std::string> reports;
+    SetExceptionReporter([&](const std::string& where, std::exception_ptr error) {
+        reports.push_back(where + ": " + ExceptionText(error));
+    });
+    loop.Post([] { throw std::runtime_error("posted"); });
+    loop.SingleShot(1, [] { throw std::runtime_error("timer"); });
+    bool after = false;
+    loop.SingleShot(20, [&] { after = true; });
+    EXPECT_TRUE(loop.RunUntil([&] { return after; }, 2000));
+    SetExceptionReporter(nullptr);
+    EXPECT_EQ(reports, (std::vector<std::string>{"posted call: posted", "timer: timer"}));
 }
 
 TEST(TickDiff, PlainAndWrappedCounters) {
