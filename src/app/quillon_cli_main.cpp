@@ -29,7 +29,8 @@ const char* kHelp =
     "  ftp://[user[:password]@]host[:port]/dir/ an FTP URL\n"
     "\n"
     "Options:\n"
-    "  --list             print the remote directory listing after login, then quit\n"
+    "  --list             print the remote directory after login (attributes, size, date and\n"
+    "                     name, separated by tabs), then quit\n"
     "  --user NAME        the user name for a login prompt\n"
     "  --password-stdin   read the password for a login prompt from the first line of stdin\n"
     "  --yes, --no        the answer to questions (without one, questions are answered No)\n"
@@ -97,9 +98,7 @@ int main(int argc, char** argv) {
     SetExceptionReporter([&](const std::string& where, std::exception_ptr error) {
         main.AppException(where, ExceptionText(error));
     });
-    std::vector<std::string> listing;
     bool listed = false;
-    main.OnRemoteListingLine = [&](const std::string& line) { listing.push_back(line); };
     main.OnRemoteListingDone = [&] { listed = true; };
     main.State = ssDisconnected;
     settings.autoRefresh = list;
@@ -128,7 +127,12 @@ int main(int argc, char** argv) {
     }
     ui.FinishStatusLine();
     if (exitCode == 0 && list) {
-        for (const auto& line : listing) std::printf("%s\n", line.c_str());
+        // The remote pane as rows: attributes, size, date and name, separated by tabs.
+        for (size_t i = 0; i < main.RemoteView.Count(); ++i) {
+            const TPaneRow& row = main.RemoteView.Row(i);
+            std::printf("%s\t%s\t%s\t%s\n", row.AttrText.c_str(), row.SizeText.c_str(),
+                        row.DateText.c_str(), row.Caption.c_str());
+        }
     }
     if (everConnected && main.State == ssIdle) {
         main.Disconnect();

@@ -73,7 +73,11 @@ void TfrmMain::ConnectRoutine() {
         return;
     }
     LoadGlobalDefaults();
-    if (!ScriptRunning) ui_.ClearLog();
+    ListingCache.Forget();
+    if (!ScriptRunning) {
+        Memo1.Clear();
+        ui_.ClearLog();
+    }
 
     std::string initialDirectory;
     if (PendingAction == paCommandLine) {
@@ -238,14 +242,17 @@ void TfrmMain::FTPLoggedIn() {
 
 void TfrmMain::RefreshRemote() {
     State = ssRefreshing;
-    RemoteDirectory = IncludeTrailingSeparator(FTP.InitialDirectory);
+    RemoteDirectory =
+        IncludeTrailingSeparator(FTP.InitialDirectory.empty() ? "/" : FTP.InitialDirectory);
     ShowStatus(5);
     if (OnRemotePaneCleared) OnRemotePaneCleared();
+    Remote.BeginListing(RemoteDirectory, State != ssSending && State != ssDeletingTree);
     FTP.List();
 }
 
 void TfrmMain::FTPListingDone() {
     if (State == ssDisconnected) return;
+    Remote.FinishListing(FTP.InitialDirectory, TransferInProgress(), FTP.Success());
     if (OnRemoteListingDone) OnRemoteListingDone();
     if (State == ssRefreshing || State == ssBusy) EnterIdle();
 }
@@ -260,11 +267,15 @@ void TfrmMain::EnterIdle() {
 void TfrmMain::ShowDisconnected(bool clearRemote) {
     if (TransferInProgress() && OnLocalPaneReread) OnLocalPaneReread();
     State = ssDisconnected;
+    ListingCache.Flush();
     ui_.SetCaption(kProgramTitle);
     ui_.SetApplicationTitle(kProgramTitle);
     FTP.CloseSession();
     ShowStatus(0);
-    if (clearRemote && OnRemotePaneCleared) OnRemotePaneCleared();
+    if (clearRemote && RemoteView.Count() > 0) {
+        Remote.BeginListing("", false);
+        if (OnRemotePaneCleared) OnRemotePaneCleared();
+    }
     ui_.SetStatusPanel(1, "");
     RemoteDirectory.clear();
     KeepAliveTicked = false;

@@ -17,6 +17,9 @@
 #include "settings/Settings.h"
 #include "sites/ApplySite.h"
 #include "sites/SiteStore.h"
+#include "ui/ConsoleStore.h"
+#include "ui/ListingCache.h"
+#include "ui/RemotePane.h"
 
 namespace quillon {
 
@@ -70,6 +73,13 @@ class TfrmMain {
     TfrmMain& operator=(const TfrmMain&) = delete;
 
     TFTPclient FTP;
+    // The log console's lines and the remote pane's rows, with the listing cache behind them.
+    TConsoleStore Memo1;
+    TQuillListView RemoteView;
+    TListingCache ListingCache;
+    TListingParser Parser;
+    TRemotePane Remote{RemoteView, ListingCache, Parser};
+    TRemoteRowRules RemoteRules;
 
     // ---- session --------------------------------------------------------------------------
     TSessionState State = ssStarting;

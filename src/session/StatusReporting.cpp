@@ -15,7 +15,11 @@ namespace quillon {
 
 void TfrmMain::LogLine(const std::string& text, int colour) {
     if (colour == lcHidden) return;
-    ui_.LogAppended(EscapeAmpersands(text), colour);
+    static constexpr TColor kColours[] = {clWindowText, Rgb(0, 128, 0), Rgb(0, 0, 128),
+                                          Rgb(255, 0, 0)};
+    std::string shown = EscapeAmpersands(text);
+    Memo1.AddLine(shown, kColours[colour >= 0 && colour <= 3 ? colour : 0]);
+    ui_.LogAppended(shown, colour);
 }
 
 void TfrmMain::ShowStatus(int number, std::int64_t attempt) {
@@ -73,7 +77,10 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             return;
         }
         case fiListingLine:
-            if (!disconnected && OnRemoteListingLine) OnRemoteListingLine(addinfo);
+            if (disconnected) return;
+            RemoteRules.TransferRunning = TransferInProgress();
+            Remote.AddListingLine(FTP.ServerType, addinfo, RemoteRules);
+            if (OnRemoteListingLine) OnRemoteListingLine(addinfo);
             return;
         case fiMultilineStart:
         case fiMultilineText:

@@ -41,7 +41,7 @@ TEST(QuillonCli, ListsTheRootOfEachRealServer) {
         CliRun run = RunCli("--quiet --list " + url, home);
         EXPECT_EQ(run.status, 0) << run.output;
         for (const char* name :
-             {" hello.txt\n", " 名称 with space.txt\n", " link.txt -> hello.txt\n", " dir1\n"})
+             {"\thello.txt\n", "\t名称 with space.txt\n", "\tlink.txt\n", "\tdir1\n", "\t4,096\t"})
             EXPECT_NE(run.output.find(name), std::string::npos) << name << "\n" << run.output;
     }
 }

@@ -142,6 +142,16 @@ TEST(Controller, QuickConnectionToARealServerListsAndGoesIdle) {
     EXPECT_TRUE(t.ui.Logged("PASS xxxxxx"));
     EXPECT_FALSE(t.listing.empty());
     EXPECT_EQ(t.main.RemoteDirectory, "/");
+    // The listing became the remote pane's rows, and the directory is cached for the next visit.
+    bool hello = false;
+    for (size_t i = 0; i < t.main.RemoteView.Count(); ++i) {
+        const auto& row = t.main.RemoteView.Row(i);
+        if (row.Caption == "hello.txt")
+            hello = row.SizeText == "37" && row.AttrText == "-rw-r--r--";
+    }
+    EXPECT_TRUE(hello);
+    EXPECT_TRUE(t.main.ListingCache.Contains("/"));
+    EXPECT_EQ(t.main.Memo1.LineCount(), t.ui.log.size()) << "every log line is in the console";
     ASSERT_EQ(t.history.Items().size(), 1u) << "a quick connection is remembered";
 
     t.main.Disconnect();
