@@ -25,6 +25,19 @@ TfrmMain::TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, Site
     FTP.OnFtpError = [this](FtpError error, const std::string& text) { FTPFtpError(error, text); };
     FTP.OnListingDone = [this] { FTPListingDone(); };
     LocalDirectory = IncludeTrailingSeparator(ExistingStartDirectory(settings.path));
+    RefreshLocal();
+}
+
+void TfrmMain::RefreshLocal() {
+    TLocalFillRules rules;
+    rules.FilterMask = Session.localFilter;
+    rules.TransferRunning = TransferInProgress();
+    rules.ForceParent = settings_.forceParent;
+    TLocalFill fill =
+        FillLocalPane(LocalView, LocalDirectory, ExistingStartDirectory(settings_.path), rules);
+    LocalDirectory = fill.Directory;
+    LocalCounts = fill.Counts;
+    if (OnLocalPaneReread) OnLocalPaneReread();
 }
 
 TfrmMain::~TfrmMain() {
@@ -164,7 +177,7 @@ bool TfrmMain::SiteBranch(const std::string& siteName) {
     siteDirect_ = Session.directConnection;
     if (!Session.localDirectory.empty()) {
         LocalDirectory = Session.localDirectory;
-        if (OnLocalPaneReread) OnLocalPaneReread();
+        RefreshLocal();
     }
     const SiteLogin& login = Session.login;
     if (login.prompt == LoginPrompt::None) {
@@ -265,7 +278,7 @@ void TfrmMain::EnterIdle() {
 }
 
 void TfrmMain::ShowDisconnected(bool clearRemote) {
-    if (TransferInProgress() && OnLocalPaneReread) OnLocalPaneReread();
+    if (TransferInProgress()) RefreshLocal();
     State = ssDisconnected;
     ListingCache.Flush();
     ui_.SetCaption(kProgramTitle);

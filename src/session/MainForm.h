@@ -19,6 +19,7 @@
 #include "sites/SiteStore.h"
 #include "ui/ConsoleStore.h"
 #include "ui/ListingCache.h"
+#include "ui/LocalPane.h"
 #include "ui/RemotePane.h"
 
 namespace quillon {
@@ -80,6 +81,8 @@ class TfrmMain {
     TListingParser Parser;
     TRemotePane Remote{RemoteView, ListingCache, Parser};
     TRemoteRowRules RemoteRules;
+    TQuillListView LocalView;
+    TPaneCounts LocalCounts;
 
     // ---- session --------------------------------------------------------------------------
     TSessionState State = ssStarting;
@@ -122,6 +125,8 @@ class TfrmMain {
     void ShowDisconnected(bool clearRemote);
     // Lists the current remote directory (the refresh the panes and the login use).
     void RefreshRemote();
+    // Re-reads the local pane from LocalDirectory (the settings' start directory when it is gone).
+    void RefreshLocal();
 
     // ---- reporting --------------------------------------------------------------------------
     void LogLine(const std::string& text, int colour);
@@ -137,7 +142,7 @@ class TfrmMain {
     std::function<void()> OnRemoteListingDone;  // the remote pane is complete
     std::function<void()> OnRemotePaneCleared;
     std::function<void()> OnStartQueue;       // run the transfer queue
-    std::function<void()> OnLocalPaneReread;  // re-read the local pane
+    std::function<void()> OnLocalPaneReread;  // the local pane was re-read
     std::function<void()> OnScriptStep;       // the running script's next step
     std::function<void()> OnCloseWindow;      // a script asked to close the program
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/ExceptionReporter.h"
 #include "platform/IniFile.h"
 #include "platform/Locale.h"
 #include "platform/PasswordScramble.h"
@@ -281,6 +284,39 @@ TEST(Controller, UnexpectedErrorsAreWrittenToErrorLog) {
     t.main.AppException("again", "second");
     EXPECT_EQ(t.dir.Read("error.log").find("boom"), std::string::npos)
         << "a new report replaces the old one";
+}
+
+TEST(Controller, LocalPaneShowsTheStartDirectory) {
+    TempDir start;
+    start.Write("notes.txt", "12345");
+    start.Write("sub/inner.txt", "x");
+    Controller t;
+    t.settings.path = start.path();
+    TfrmMain main(t.loop, t.ui, t.settings, nullptr, nullptr, t.dir.path());
+    EXPECT_EQ(main.LocalDirectory, start.path() + "/");
+    std::vector<std::string> captions;
+    for (size_t i = 0; i < main.LocalView.Count(); ++i)
+        captions.push_back(main.LocalView.Row(i).Caption);
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "notes.txt"), captions.end());
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "sub"), captions.end());
+}
+
+TEST(Controller, AHandlerThatThrowsWritesErrorLogAndTheSessionGoesOn) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    Controller t;
+    SetExceptionReporter([&](const std::string& where, std::exception_ptr error) {
+        t.main.AppException(where, ExceptionText(error));
+    });
+    t.main.OnRemoteListingDone = [] { throw std::runtime_error("pane failed"); };
+    t.ConnectTo("127.0.0.1:ftptest:ftptest:2121");
+    bool reported = t.loop.RunUntil([&] { return !t.ui.messages.empty(); }, 10000);
+    SetExceptionReporter(nullptr);
+    ASSERT_TRUE(reported);
+    EXPECT_NE(t.dir.Read("error.log").find("E = pane failed"), std::string::npos);
+    EXPECT_NE(t.dir.Read("error.log").find("CS = 1"), std::string::npos);
+    t.main.FTP.SendRawCommand("NOOP");
+    EXPECT_TRUE(t.loop.RunUntil([&] { return t.ui.Logged("200 NOOP ok."); }, 5000))
+        << "the session goes on";
 }
 
 TEST(Controller, CloseQueryAsksWhileWorkRemains) {
