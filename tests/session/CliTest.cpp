@@ -17,7 +17,7 @@ struct CliRun {
 };
 
 CliRun RunCli(const std::string& arguments, const TempDir& home) {
-    std::string command = "XDG_CONFIG_HOME=" + home.path() +
+    std::string command = "LC_ALL=C XDG_CONFIG_HOME=" + home.path() +
                           "/config XDG_DATA_HOME=" + home.path() + "/data " + QUILLON_CLI_PATH +
                           " " + arguments + " 2>&1";
     CliRun run;
