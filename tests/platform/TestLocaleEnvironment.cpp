@@ -1,6 +1,6 @@
 // Linked into the test program itself (not the support library, whose unreferenced objects the
-// linker would drop). Every test sees the same number and date formats, whatever the locale of the machine running
-// the suite; tests about the environment's locale read it explicitly.
+// linker would drop). Every test sees the same number and date formats, whatever the locale of the
+// machine running the suite; tests about the environment's locale read it explicitly.
 #include <gtest/gtest.h>
 
 #include "platform/Locale.h"
