@@ -7,7 +7,7 @@ export CCACHE_BASEDIR="$QUILLON_ROOT"
 
 # Packages needed to build the program and its tests.
 QUILLON_BUILD_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-    libbenchmark-dev ccache clang-format python3 curl)
+    libbenchmark-dev ccache clang-format python3 curl qt6-base-dev)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
