@@ -81,7 +81,7 @@ TEST(PaneOrdering, ColumnChoice) {
 
 TEST(PaneOrdering, SizesReadWithTheLocaleSeparator) {
     LocaleFormats german = kUs;
-    german.thousandsSeparator = ".";
+    german.thousandsSeparator.assign(1, '.');
     EXPECT_EQ(SizeTextValue("1.234.567", german), 1234567);
     EXPECT_EQ(SizeTextValue("1,234", kUs), 1234);
     EXPECT_EQ(SizeTextValue("", kUs), 0);

@@ -111,36 +111,57 @@ TEST_F(RemotePaneTest, ParentRowAndPathBox) {
     EXPECT_EQ(pane_.PathBox.ItemIndex, 1);
 }
 
+// Built by a function: brace-initialised tables of these trip a false "uninitialized" warning of
+// the compiler.
+TRemoteRowRules Rules(const char* mask, bool filterDirectories, bool showLinks, bool resolveFile,
+                      bool getLink, bool transferRunning) {
+    TRemoteRowRules rules;
+    rules.FilterMask = mask;
+    rules.FilterDirectories = filterDirectories;
+    rules.ShowLinks = showLinks;
+    rules.ResolveFile = resolveFile;
+    rules.GetLink = getLink;
+    rules.TransferRunning = transferRunning;
+    return rules;
+}
+
 TEST_F(RemotePaneTest, RulesForFiltersAndLinks) {
     struct Case {
         const char* what;
         TRemoteRowRules rules;
         Names rows;
         int linkImage;
-    } cases[] = {
+    };
+    const std::vector<Case> cases = {
         {"defaults", {}, {"pub", "latest", "notes.md", "readme.txt"}, kImageLink},
         {"links hidden",
-         {"*.*", false, false, false, true, false},
+         Rules("*.*", false, false, false, true, false),
          {"pub", "notes.md", "readme.txt"},
          -1},
         {"links as files",
-         {"*.*", false, true, true, true, false},
+         Rules("*.*", false, true, true, true, false),
          {"pub", "latest", "notes.md", "readme.txt"},
          kImageFile},
         {"transfer fetches links",
-         {"*.*", false, true, false, true, true},
+         Rules("*.*", false, true, false, true, true),
          {"pub", "notes.md", "readme.txt"},
          -1},
         {"transfer keeps links",
-         {"*.*", false, true, false, false, true},
+         Rules("*.*", false, true, false, false, true),
          {"pub", "latest", "notes.md", "readme.txt"},
          kImageLink},
         {"filter keeps folders",
-         {"*.txt", false, true, false, true, false},
+         Rules("*.txt", false, true, false, true, false),
          {"pub", "readme.txt"},
          -1},
-        {"filter on folders too", {"*.txt", true, true, false, true, false}, {"readme.txt"}, -1},
-        {"filter matches a link", {"lat*", true, true, false, true, false}, {"latest"}, kImageLink},
+        {"filter on folders too",
+         Rules("*.txt", true, true, false, true, false),
+         {"readme.txt"},
+         -1},
+        {"filter matches a link",
+         Rules("lat*", true, true, false, true, false),
+         {"latest"},
+         kImageLink},
     };
     for (const auto& c : cases) {
         view_.Clear();
