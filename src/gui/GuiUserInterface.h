@@ -1,0 +1,32 @@
+#pragma once
+// The desktop answers to the controller's questions: modal Qt dialogs. Their nested loops keep the
+// program's sockets and timers running (QtEventLoop rides on Qt's own loop).
+#include "session/UserInterface.h"
+
+namespace quillon {
+
+class MainWindow;
+
+class GuiUserInterface final : public TUserInterface {
+  public:
+    explicit GuiUserInterface(MainWindow& window) : window_(window) {}
+
+    DialogResult ShowMessage(MessageKind kind, const std::string& text,
+                             MessageButtons buttons) override;
+    std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                        const std::string& initial) override;
+    LoginPromptResult LoginPrompt(const std::string& text, LoginPromptMode mode,
+                                  const std::string& user) override;
+    void ShowServerMessages(const std::string& caption, const std::string& optionText, int kind,
+                            const std::vector<std::string>& lines) override;
+    void SetStatusPanel(int panel, const std::string& text) override;
+    void SetCaption(const std::string& caption) override;
+    void SetApplicationTitle(const std::string& title) override;
+    void LogAppended(const std::string& text, int colour) override;
+    void ClearLog() override;
+
+  private:
+    MainWindow& window_;
+};
+
+}  // namespace quillon

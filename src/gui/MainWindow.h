@@ -1,0 +1,89 @@
+#pragma once
+// The main window: a thin view over the application controller (TfrmMain). Every decision is the
+// controller's; the window forwards the user's input to it and redraws what it reports.
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "gui/GuiUserInterface.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeView;
+
+namespace quillon {
+
+class ConnectionHistory;
+class EventLoop;
+class PaneItemModel;
+class SiteStore;
+class TfrmMain;
+struct Settings;
+
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // sites and history may be null (no data directory).
+    MainWindow(EventLoop& loop, Settings& settings, SiteStore* sites, ConnectionHistory* history,
+               const std::string& dataDirectory, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    TfrmMain& Controller() { return *controller_; }
+    PaneItemModel& LocalModel() { return *localModel_; }
+    PaneItemModel& RemoteModel() { return *remoteModel_; }
+    QComboBox* ServerBox() const { return txtFTPServer_; }
+    QLineEdit* UserBox() const { return txtUser_; }
+    QLineEdit* PasswordBox() const { return txtPass_; }
+    QLineEdit* PortBox() const { return txtPort_; }
+    QPushButton* ConnectButton() const { return btnConnect_; }
+    QPushButton* DisconnectButton() const { return btnDisconnect_; }
+    QPushButton* AbortButton() const { return btnAbort_; }
+    QPlainTextEdit* LogView() const { return console_; }
+    QString StatusPanel(int panel) const;
+    QString ApplicationTitle() const { return applicationTitle_; }
+
+    // Called by the user-interface object.
+    void SetStatusPanel(int panel, const QString& text);
+    void SetApplicationTitle(const QString& title) { applicationTitle_ = title; }
+    void AppendLastLogLine();
+    void ClearLogView();
+    // The enabling rules of the quick-connect buttons, from the controller's state.
+    void UpdateControls();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildQuickConnectBar();
+    void BuildPanes();
+    void BuildStatusBar();
+    void ConnectControllerHooks();
+    // Shows the controller's quick-connect fields (typing a server clears user and password).
+    void ShowFields();
+    void ReloadHistory();
+
+    GuiUserInterface ui_;
+    ConnectionHistory* history_;
+    std::unique_ptr<TfrmMain> controller_;
+    QPushButton* btnServerList_ = nullptr;
+    QComboBox* txtFTPServer_ = nullptr;
+    QLineEdit* txtUser_ = nullptr;
+    QLineEdit* txtPass_ = nullptr;
+    QLineEdit* txtPort_ = nullptr;
+    QPushButton* btnConnect_ = nullptr;
+    QPushButton* btnDisconnect_ = nullptr;
+    QPushButton* btnAbort_ = nullptr;
+    PaneItemModel* localModel_ = nullptr;
+    PaneItemModel* remoteModel_ = nullptr;
+    QTreeView* localPane_ = nullptr;
+    QTreeView* remotePane_ = nullptr;
+    QPlainTextEdit* console_ = nullptr;
+    QLabel* statusPanels_[2] = {nullptr, nullptr};
+    QString applicationTitle_;
+};
+
+}  // namespace quillon

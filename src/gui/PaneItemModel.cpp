@@ -1,0 +1,82 @@
+#include "gui/PaneItemModel.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QStyle>
+
+namespace quillon {
+
+namespace {
+
+QString ToQString(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QIcon RowIcon(int imageIndex) {
+    QStyle* style = QApplication::style();
+    switch (imageIndex) {
+        case kImageParent:
+            return style->standardIcon(QStyle::SP_FileDialogToParent);
+        case kImageFolder:
+            return style->standardIcon(QStyle::SP_DirIcon);
+        case kImageLink:
+            return style->standardIcon(QStyle::SP_FileLinkIcon);
+        default:
+            return style->standardIcon(QStyle::SP_FileIcon);
+    }
+}
+
+}  // namespace
+
+PaneItemModel::PaneItemModel(TQuillListView& view, QObject* parent)
+    : QAbstractTableModel(parent), view_(view) {}
+
+int PaneItemModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(view_.Count());
+}
+
+int PaneItemModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(view_.Columns.size());
+}
+
+QVariant PaneItemModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= view_.Count())
+        return QVariant();
+    const TPaneRow& row = view_.Row(static_cast<std::size_t>(index.row()));
+    switch (role) {
+        case Qt::DisplayRole:
+            return ToQString(index.column() == 0 ? row.Caption : row.SubItem(index.column() - 1));
+        case Qt::DecorationRole:
+            if (index.column() == 0) return RowIcon(row.ImageIndex);
+            return QVariant();
+        case Qt::TextAlignmentRole:
+            // Sizes line up on their last digit.
+            if (index.column() == 1) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            return QVariant();
+        default:
+            return QVariant();
+    }
+}
+
+QVariant PaneItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 ||
+        static_cast<std::size_t>(section) >= view_.Columns.size())
+        return QVariant();
+    if (role == Qt::DisplayRole) return ToQString(view_.Columns[static_cast<std::size_t>(section)]);
+    if (role == Qt::TextAlignmentRole && section == 1)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return QVariant();
+}
+
+void PaneItemModel::Reload() {
+    beginResetModel();
+    endResetModel();
+}
+
+void PaneItemModel::ColumnClicked(int column) {
+    beginResetModel();
+    view_.ColumnClick(column);
+    endResetModel();
+}
+
+}  // namespace quillon

@@ -1,0 +1,35 @@
+#pragma once
+// A Qt table model over one of the controller's lists. The list keeps the rows, selection and
+// ordering; the model only shows them, so it is reset whenever the controller says the list was
+// rebuilt.
+#include <QAbstractTableModel>
+
+#include "ui/PaneModel.h"
+
+namespace quillon {
+
+class PaneItemModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+  public:
+    explicit PaneItemModel(TQuillListView& view, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // The list changed behind the model's back (a new listing, a re-read folder).
+    void Reload();
+    // A click on a column header: the list applies its ordering rules, then the model shows the
+    // new order.
+    void ColumnClicked(int column);
+
+    const TQuillListView& View() const { return view_; }
+
+  private:
+    TQuillListView& view_;
+};
+
+}  // namespace quillon

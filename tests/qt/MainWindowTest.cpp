@@ -1,0 +1,144 @@
+#include "gui/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <string>
+
+#include "gui/PaneItemModel.h"
+#include "platform/IniFile.h"
+#include "qt/QtEventLoop.h"
+#include "session/MainForm.h"
+#include "settings/History.h"
+#include "sites/SiteStore.h"
+#include "support/TempDir.h"
+#include "support/TestServers.h"
+
+namespace quillon::test {
+namespace {
+
+// One window over a throw-away data directory, as the desktop program builds it.
+struct Window {
+    TempDir dir;
+    QtEventLoop loop;
+    Settings settings;
+    IniFile ini{dir.File("quillon.ini"), IniFile::Mode::WriteThrough, true};
+    ConnectionHistory history{ini};
+    SiteStore sites{dir.File("sites.ini"), dir.File("stats.dat")};
+    MainWindow window{loop, settings, &sites, &history, dir.path()};
+
+    Window() {
+        settings.retry = 1;
+        window.show();
+    }
+    ~Window() {
+        if (window.Controller().State == ssIdle) {
+            window.Controller().Disconnect();
+            loop.RunUntil([] { return false; }, 50);
+        }
+    }
+    // Key presses, so the window sees the same signals as from a person typing.
+    static void Type(QWidget* widget, const QString& text) {
+        for (QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(widget, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(widget, &release);
+        }
+    }
+    bool WaitUntilSettled(std::uint32_t ms = 15000) {
+        TfrmMain& main = window.Controller();
+        return loop.RunUntil([&] { return main.State == ssIdle || main.State == ssDisconnected; },
+                             ms);
+    }
+    bool RemotePaneShows(const QString& name) {
+        PaneItemModel& model = window.RemoteModel();
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (model.data(model.index(row, 0)).toString() == name) return true;
+        return false;
+    }
+};
+
+TEST(MainWindow, StartsDisconnectedWithTheQuickConnectBarReady) {
+    Window t;
+    EXPECT_EQ(t.window.windowTitle(), QString::fromUtf8("Quillon 2.7.6"));
+    EXPECT_EQ(t.window.Controller().State, ssDisconnected);
+    EXPECT_EQ(t.window.PortBox()->text(), "21");
+    EXPECT_EQ(t.window.PasswordBox()->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(t.window.ConnectButton()->isEnabled()) << "nothing to connect to yet";
+    EXPECT_FALSE(t.window.DisconnectButton()->isEnabled());
+    EXPECT_FALSE(t.window.AbortButton()->isEnabled());
+    // The local pane is filled at start, under the local columns.
+    PaneItemModel& local = t.window.LocalModel();
+    ASSERT_EQ(local.columnCount(), 3);
+    EXPECT_EQ(local.headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("文件名"));
+    EXPECT_EQ(local.headerData(2, Qt::Horizontal).toString(), QString::fromUtf8("日期"));
+    EXPECT_EQ(t.window.RemoteModel().headerData(3, Qt::Horizontal).toString(),
+              QString::fromUtf8("属性"));
+    EXPECT_EQ(static_cast<std::size_t>(local.rowCount()), t.window.Controller().LocalView.Count());
+}
+
+TEST(MainWindow, TypingAServerResetsUserPasswordAndPort) {
+    Window t;
+    Window::Type(t.window.UserBox(), "bob");
+    Window::Type(t.window.PortBox(), "0");
+    EXPECT_EQ(t.window.Controller().Fields.user, "bob");
+    EXPECT_EQ(t.window.Controller().Fields.port, "210");
+    Window::Type(t.window.ServerBox()->lineEdit(), "h");
+    EXPECT_EQ(t.window.Controller().Fields.server, "h");
+    EXPECT_EQ(t.window.UserBox()->text(), "");
+    EXPECT_EQ(t.window.PortBox()->text(), "21");
+    EXPECT_TRUE(t.window.ConnectButton()->isEnabled());
+}
+
+TEST(MainWindow, QuickConnectShowsTheRemoteRoot) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    Window t;
+    Window::Type(t.window.ServerBox()->lineEdit(), "127.0.0.1:ftptest:ftptest:2121");
+    t.window.ConnectButton()->click();
+    EXPECT_TRUE(t.window.DisconnectButton()->isEnabled()) << "a connection is under way";
+    ASSERT_TRUE(t.WaitUntilSettled());
+    ASSERT_EQ(t.window.Controller().State, ssIdle)
+        << t.window.LogView()->toPlainText().toStdString();
+    EXPECT_TRUE(t.RemotePaneShows("hello.txt"));
+    EXPECT_EQ(t.window.windowTitle(), QString::fromUtf8("Quillon 2.7.6 - 127.0.0.1"));
+    EXPECT_EQ(t.window.StatusPanel(0), QString::fromUtf8("空闲 (00:00)"));
+    EXPECT_TRUE(t.window.DisconnectButton()->isEnabled());
+    EXPECT_FALSE(t.window.AbortButton()->isEnabled());
+    // The new quick connection is offered again in the server box's list.
+    EXPECT_GE(t.window.ServerBox()->count(), 1);
+
+    // Clicking the name column twice flips the order of the rows.
+    PaneItemModel& remote = t.window.RemoteModel();
+    ASSERT_GE(remote.rowCount(), 2);
+    remote.ColumnClicked(0);
+    QString first = remote.data(remote.index(0, 0)).toString();
+    remote.ColumnClicked(0);
+    EXPECT_NE(remote.data(remote.index(0, 0)).toString(), first);
+
+    t.window.DisconnectButton()->click();
+    EXPECT_EQ(t.window.windowTitle(), QString::fromUtf8("Quillon 2.7.6"));
+    EXPECT_FALSE(t.window.DisconnectButton()->isEnabled());
+}
+
+TEST(MainWindow, RefusedConnectionLeavesTheWindowDisconnected) {
+    Window t;
+    Window::Type(t.window.ServerBox()->lineEdit(), "127.0.0.1:1");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(t.window.ServerBox()->lineEdit(), &enter);
+    ASSERT_TRUE(t.WaitUntilSettled());
+    EXPECT_EQ(t.window.Controller().State, ssDisconnected);
+    const QString log = t.window.LogView()->toPlainText();
+    EXPECT_TRUE(log.contains(QString::fromUtf8("错误: 连接被拒绝"))) << log.toStdString();
+    EXPECT_EQ(t.window.windowTitle(), QString::fromUtf8("Quillon 2.7.6"));
+    EXPECT_FALSE(t.window.DisconnectButton()->isEnabled());
+    EXPECT_EQ(t.window.RemoteModel().rowCount(), 0);
+}
+
+}  // namespace
+}  // namespace quillon::test
