@@ -9,6 +9,9 @@ export CCACHE_BASEDIR="$QUILLON_ROOT"
 QUILLON_BUILD_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
     libbenchmark-dev ccache clang-format python3 curl qt6-base-dev)
 
+# Packages needed only to run the desktop program: a CJK font, so Chinese texts never show as boxes.
+QUILLON_RUN_PACKAGES=(fonts-wqy-microhei)
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
