@@ -13,19 +13,12 @@
 #include <QVBoxLayout>
 
 #include "gui/MainWindow.h"
+#include "gui/QtText.h"
 #include "session/MainForm.h"
 
 namespace quillon {
 
 namespace {
-
-QString ToQString(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string FromQString(const QString& text) {
-    return text.toUtf8().toStdString();
-}
 
 QMessageBox::Icon IconOf(MessageKind kind) {
     switch (kind) {

@@ -19,19 +19,12 @@
 #include <QVBoxLayout>
 
 #include "gui/PaneItemModel.h"
+#include "gui/QtText.h"
 #include "session/MainForm.h"
 
 namespace quillon {
 
 namespace {
-
-QString ToQString(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string FromQString(const QString& text) {
-    return text.toUtf8().toStdString();
-}
 
 QColor ResolveColor(TColor color, const QPalette& palette) {
     if (color == clWindowText) return palette.color(QPalette::Text);

@@ -1,5 +1,7 @@
 #include "gui/PaneItemModel.h"
 
+#include "gui/QtText.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QStyle>
@@ -7,10 +9,6 @@
 namespace quillon {
 
 namespace {
-
-QString ToQString(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QIcon RowIcon(int imageIndex) {
     QStyle* style = QApplication::style();
