@@ -2,36 +2,28 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTextBlock>
-#include <QTextCharFormat>
-#include <QTextCursor>
 #include <QTreeView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "gui/PaneItemModel.h"
 #include "gui/QtText.h"
+#include "gui/WinConsole.h"
 #include "session/MainForm.h"
 
 namespace quillon {
 
 namespace {
-
-QColor ResolveColor(TColor color, const QPalette& palette) {
-    if (color == clWindowText) return palette.color(QPalette::Text);
-    if (color == clWindow) return palette.color(QPalette::Base);
-    if (IsSystemColor(color)) return palette.color(QPalette::Text);
-    return QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
-}
 
 // Minimum widths of the pane columns: name, size, date, attributes.
 constexpr int kColumnWidths[] = {100, 70, 110, 65};
@@ -75,6 +67,8 @@ MainWindow::~MainWindow() {
     delete remotePane_;
     delete localModel_;
     delete remoteModel_;
+    delete console_;
+    console_ = nullptr;
     controller_.reset();
 }
 
@@ -187,13 +181,12 @@ void MainWindow::BuildPanes() {
     makePane(main.LocalView, localModel_, localPane_, "LocalView");
     makePane(main.RemoteView, remoteModel_, remotePane_, "RemoteView");
 
-    console_ = new QPlainTextEdit(this);
+    console_ = new TWinConsole(main.Memo1, this);
     console_->setObjectName("Memo1");
-    // A plain first version of the log console: one coloured line per record. Word wrap at the
-    // last blank, drag-selection to the clipboard and clickable links come with its own widget.
-    console_->setReadOnly(true);
-    console_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    console_->setMaximumBlockCount(main.Memo1.MaxRecords());
+    console_->SelectColor = QColor(0, 255, 0);
+    main.Memo1.URLText.Enabled = true;
+    main.Memo1.URLText.Clickable = true;
+    console_->OnUrlClick = [this](const std::string& url) { UrlClicked(url); };
 
     auto* panes = new QSplitter(Qt::Horizontal, this);
     panes->addWidget(localPane_);
@@ -247,24 +240,40 @@ void MainWindow::SetStatusPanel(int panel, const QString& text) {
 }
 
 void MainWindow::AppendLastLogLine() {
-    const TConsoleStore& store = controller_->Memo1;
-    if (store.LineCount() == 0) return;
-    const TConsoleLine& line = store.Lines().back();
-    QTextCharFormat format;
-    format.setForeground(ResolveColor(line.StyleAt(0).ForeColor, console_->palette()));
-    // Follows new lines unless the user scrolled up to read.
-    QScrollBar* bar = console_->verticalScrollBar();
-    const bool following = bar->value() >= bar->maximum();
-    QTextCursor cursor(console_->document());
-    cursor.movePosition(QTextCursor::End);
-    if (!console_->document()->isEmpty()) cursor.insertBlock();
-    cursor.insertText(ToQString(line.Text), format);
-    if (following) bar->setValue(bar->maximum());
+    // The controller may still log while it shuts down, after the console is gone.
+    if (!console_) return;
+    console_->LineAdded();
     UpdateControls();
 }
 
 void MainWindow::ClearLogView() {
-    console_->clear();
+    if (console_) console_->Clear();
+}
+
+QString MainWindow::LogText() const {
+    const auto text = controller_->Memo1.CopyAllText();
+    return text ? ToQString(*text) : QString();
+}
+
+void MainWindow::UrlClicked(const std::string& url) {
+    // An FTP address is meant for this program: it goes into the server box, ready to connect.
+    if (url.rfind("ftp://", 0) == 0) {
+        txtFTPServer_->setEditText(ToQString(url));
+        controller_->ServerTextEdited(url);
+        ShowFields();
+        UpdateControls();
+        txtFTPServer_->setFocus();
+        return;
+    }
+    QString target = ToQString(url);
+    if (url.rfind("www.", 0) == 0) {
+        target.prepend("http://");
+    } else if (url.rfind("ftp.", 0) == 0) {
+        target.prepend("ftp://");
+    } else if (url.find('@') != std::string::npos && url.rfind("mailto:", 0) != 0) {
+        target.prepend("mailto:");
+    }
+    QDesktopServices::openUrl(QUrl(target));
 }
 
 void MainWindow::UpdateControls() {

@@ -10,7 +10,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTreeView;
 
@@ -21,6 +20,7 @@ class EventLoop;
 class PaneItemModel;
 class SiteStore;
 class TfrmMain;
+class TWinConsole;
 struct Settings;
 
 class MainWindow final : public QMainWindow {
@@ -42,7 +42,9 @@ class MainWindow final : public QMainWindow {
     QPushButton* ConnectButton() const { return btnConnect_; }
     QPushButton* DisconnectButton() const { return btnDisconnect_; }
     QPushButton* AbortButton() const { return btnAbort_; }
-    QPlainTextEdit* LogView() const { return console_; }
+    TWinConsole* LogView() const { return console_; }
+    // Every log line, each followed by CR LF.
+    QString LogText() const;
     QString StatusPanel(int panel) const;
     QString ApplicationTitle() const { return applicationTitle_; }
 
@@ -51,6 +53,7 @@ class MainWindow final : public QMainWindow {
     void SetApplicationTitle(const QString& title) { applicationTitle_ = title; }
     void AppendLastLogLine();
     void ClearLogView();
+    void UrlClicked(const std::string& url);
     // The enabling rules of the quick-connect buttons, from the controller's state.
     void UpdateControls();
 
@@ -81,7 +84,7 @@ class MainWindow final : public QMainWindow {
     PaneItemModel* remoteModel_ = nullptr;
     QTreeView* localPane_ = nullptr;
     QTreeView* remotePane_ = nullptr;
-    QPlainTextEdit* console_ = nullptr;
+    TWinConsole* console_ = nullptr;
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     QString applicationTitle_;
 };

@@ -1,4 +1,5 @@
 #include "gui/MainWindow.h"
+#include "gui/WinConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <string>
 
@@ -103,8 +103,7 @@ TEST(MainWindow, QuickConnectShowsTheRemoteRoot) {
     t.window.ConnectButton()->click();
     EXPECT_TRUE(t.window.DisconnectButton()->isEnabled()) << "a connection is under way";
     ASSERT_TRUE(t.WaitUntilSettled());
-    ASSERT_EQ(t.window.Controller().State, ssIdle)
-        << t.window.LogView()->toPlainText().toStdString();
+    ASSERT_EQ(t.window.Controller().State, ssIdle) << t.window.LogText().toStdString();
     EXPECT_TRUE(t.RemotePaneShows("hello.txt"));
     EXPECT_EQ(t.window.windowTitle(), QString::fromUtf8("Quillon 2.7.6 - 127.0.0.1"));
     EXPECT_EQ(t.window.StatusPanel(0), QString::fromUtf8("空闲 (00:00)"));
@@ -133,11 +132,22 @@ TEST(MainWindow, RefusedConnectionLeavesTheWindowDisconnected) {
     QApplication::sendEvent(t.window.ServerBox()->lineEdit(), &enter);
     ASSERT_TRUE(t.WaitUntilSettled());
     EXPECT_EQ(t.window.Controller().State, ssDisconnected);
-    const QString log = t.window.LogView()->toPlainText();
+    const QString log = t.window.LogText();
     EXPECT_TRUE(log.contains(QString::fromUtf8("错误: 连接被拒绝"))) << log.toStdString();
     EXPECT_EQ(t.window.windowTitle(), QString::fromUtf8("Quillon 2.7.6"));
     EXPECT_FALSE(t.window.DisconnectButton()->isEnabled());
     EXPECT_EQ(t.window.RemoteModel().rowCount(), 0);
+}
+
+TEST(MainWindow, AnFtpLinkInTheLogGoesIntoTheServerBox) {
+    Window t;
+    TWinConsole& console = *t.window.LogView();
+    ASSERT_TRUE(console.OnUrlClick);
+    EXPECT_TRUE(t.window.Controller().Memo1.URLText.Enabled);
+    console.OnUrlClick("ftp://ftp.example.org/pub");
+    EXPECT_EQ(t.window.ServerBox()->currentText(), "ftp://ftp.example.org/pub");
+    EXPECT_EQ(t.window.Controller().Fields.server, "ftp://ftp.example.org/pub");
+    EXPECT_TRUE(t.window.ConnectButton()->isEnabled());
 }
 
 }  // namespace
