@@ -49,7 +49,8 @@ HostTextResult ApplyHostText(std::string_view text, QuickConnectFields& fields) 
         fields.initialDirectory = std::string(After(text, '|'));
     } else if (text.find('/') != std::string_view::npos) {
         fields.server = std::string(Before(text, '/'));
-        fields.initialDirectory = "/" + std::string(After(text, '/'));
+        fields.initialDirectory.assign(1, '/');
+        fields.initialDirectory += After(text, '/');
     } else {
         fields.server = std::string(text);
     }
