@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,15 +12,19 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStorageInfo>
 #include <QStyle>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/PaneItemModel.h"
 #include "gui/QtText.h"
 #include "gui/WinConsole.h"
 #include "session/MainForm.h"
+#include "ui/CountPanel.h"
+#include "ui/PathBox.h"
 
 namespace quillon {
 
@@ -28,12 +33,28 @@ namespace {
 // Minimum widths of the pane columns: name, size, date, attributes.
 constexpr int kColumnWidths[] = {100, 70, 110, 65};
 
+// Settings files from the old program name a font this system does not have.
+constexpr const char* kClassicFontName = "MS Sans Serif";
+constexpr int kPathRole = Qt::UserRole;
+
+// The box's pane, its path box and its count panel, one above the other.
+QWidget* PaneColumn(QWidget* parent, QComboBox* box, QTreeView* pane, QLabel* count) {
+    auto* column = new QWidget(parent);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    layout->addWidget(box);
+    layout->addWidget(pane, 1);
+    layout->addWidget(count);
+    return column;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(EventLoop& loop, Settings& settings, SiteStore* sites,
                        ConnectionHistory* history, const std::string& dataDirectory,
                        QWidget* parent)
-    : QMainWindow(parent), ui_(*this), history_(history) {
+    : QMainWindow(parent), ui_(*this), history_(history), settings_(&settings) {
     setWindowTitle(ToQString(kProgramTitle));
     applicationTitle_ = ToQString(kProgramTitle);
     controller_ = std::make_unique<TfrmMain>(loop, ui_, settings, sites, history, dataDirectory);
@@ -58,6 +79,7 @@ MainWindow::MainWindow(EventLoop& loop, Settings& settings, SiteStore* sites,
     ShowFields();
     UpdateControls();
     resize(900, 640);
+    ApplySettings(settings);
 }
 
 MainWindow::~MainWindow() {
@@ -180,6 +202,21 @@ void MainWindow::BuildPanes() {
     };
     makePane(main.LocalView, localModel_, localPane_, "LocalView");
     makePane(main.RemoteView, remoteModel_, remotePane_, "RemoteView");
+    connect(localPane_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { PaneSelectionChanged(localPane_, controller_->LocalView, localCount_); });
+    connect(remotePane_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { PaneSelectionChanged(remotePane_, controller_->RemoteView, remoteCount_); });
+
+    localPathBox_ = new QComboBox(this);
+    localPathBox_->setObjectName("LocalPathBox");
+    remotePathBox_ = new QComboBox(this);
+    remotePathBox_->setObjectName("RemotePathBox");
+    localCount_ = new QLabel(this);
+    localCount_->setObjectName("PanelLocalCount");
+    remoteCount_ = new QLabel(this);
+    remoteCount_->setObjectName("PanelRemoteCount");
+    connect(localPathBox_, &QComboBox::activated, this, &MainWindow::LocalPathChosen);
+    connect(remotePathBox_, &QComboBox::activated, this, &MainWindow::RemotePathChosen);
 
     console_ = new TWinConsole(main.Memo1, this);
     console_->setObjectName("Memo1");
@@ -188,15 +225,17 @@ void MainWindow::BuildPanes() {
     main.Memo1.URLText.Clickable = true;
     console_->OnUrlClick = [this](const std::string& url) { UrlClicked(url); };
 
-    auto* panes = new QSplitter(Qt::Horizontal, this);
-    panes->addWidget(localPane_);
-    panes->addWidget(remotePane_);
-    auto* vertical = new QSplitter(Qt::Vertical, this);
-    vertical->addWidget(panes);
-    vertical->addWidget(console_);
-    vertical->setStretchFactor(0, 3);
-    vertical->setStretchFactor(1, 1);
-    centralWidget()->layout()->addWidget(vertical);
+    panes_ = new QSplitter(Qt::Horizontal, this);
+    panes_->setObjectName("PaneSplitter");
+    panes_->addWidget(PaneColumn(panes_, localPathBox_, localPane_, localCount_));
+    panes_->addWidget(PaneColumn(panes_, remotePathBox_, remotePane_, remoteCount_));
+    vertical_ = new QSplitter(Qt::Vertical, this);
+    vertical_->setObjectName("ConsoleSplitter");
+    vertical_->addWidget(panes_);
+    vertical_->addWidget(console_);
+    vertical_->setStretchFactor(0, 3);
+    vertical_->setStretchFactor(1, 1);
+    centralWidget()->layout()->addWidget(vertical_);
 }
 
 void MainWindow::BuildStatusBar() {
@@ -208,9 +247,78 @@ void MainWindow::BuildStatusBar() {
 
 void MainWindow::ConnectControllerHooks() {
     TfrmMain& main = *controller_;
-    main.OnRemoteListingDone = [this] { remoteModel_->Reload(); };
-    main.OnRemotePaneCleared = [this] { remoteModel_->Reload(); };
-    main.OnLocalPaneReread = [this] { localModel_->Reload(); };
+    main.OnRemoteListingDone = [this] { RemoteFilled(); };
+    main.OnRemotePaneCleared = [this] { RemoteFilled(); };
+    main.OnLocalPaneReread = [this] { LocalFilled(); };
+}
+
+void MainWindow::LocalFilled() {
+    TfrmMain& main = *controller_;
+    localModel_->Reload();
+    ShowLocalPathBox();
+    localCount_->setText(ToQString(
+        FullCountText(main.LocalView, main.LocalCounts.Folders, main.Session.localFilter)));
+}
+
+void MainWindow::RemoteFilled() {
+    TfrmMain& main = *controller_;
+    remoteModel_->Reload();
+    ShowRemotePathBox();
+    // A cleared pane (disconnected) has nothing to count.
+    if (main.RemoteView.Empty() && main.RemoteDirectory.empty()) {
+        remoteCount_->clear();
+        return;
+    }
+    remoteCount_->setText(ToQString(
+        FullCountText(main.RemoteView, main.Remote.Counts.Folders, main.RemoteRules.FilterMask)));
+}
+
+void MainWindow::ShowLocalPathBox() {
+    const std::string& directory = controller_->LocalDirectory;
+    localPathBox_->clear();
+    if (directory.empty() || directory.front() != '/') return;
+    int current = -1;
+    for (const TLocalPathItem& item : LocalPathItems(directory)) {
+        QString text = QString(item.Indent * 2, QLatin1Char(' ')) + ToQString(item.Path);
+        if (item.Indent == 0) {
+            const QStorageInfo storage(ToQString(directory));
+            if (storage.isValid()) text += ToQString(FreeSpaceText(storage.bytesAvailable()));
+        }
+        localPathBox_->addItem(text, ToQString(item.Path));
+        if (item.Current) current = localPathBox_->count() - 1;
+    }
+    localPathBox_->setCurrentIndex(current);
+}
+
+void MainWindow::ShowRemotePathBox() {
+    const TPathBox& box = controller_->Remote.PathBox;
+    remotePathBox_->clear();
+    for (const std::string& item : box.Items)
+        remotePathBox_->addItem(ToQString(item), ToQString(item));
+    remotePathBox_->setCurrentIndex(box.ItemIndex);
+}
+
+void MainWindow::PaneSelectionChanged(QTreeView* pane, TQuillListView& view, QLabel* panel) {
+    for (std::size_t i = 0; i < view.Count(); ++i) view.SetSelected(i, false);
+    // Without full-row selection only single cells are selected: any cell selects its row.
+    for (const QModelIndex& index : pane->selectionModel()->selectedIndexes()) {
+        const auto row = static_cast<std::size_t>(index.row());
+        if (row < view.Count()) view.SetSelected(row, true);
+    }
+    panel->setText(ToQString(SelectionCountText(view)));
+}
+
+void MainWindow::LocalPathChosen(int index) {
+    const QString path = localPathBox_->itemData(index, kPathRole).toString();
+    if (path.isEmpty()) return;
+    controller_->LocalDirectory = FromQString(path);
+    controller_->RefreshLocal();
+}
+
+void MainWindow::RemotePathChosen(int) {
+    // Changing the remote directory needs the controller to list it once the server agreed; until
+    // it can, the box keeps showing where the pane is.
+    remotePathBox_->setCurrentIndex(controller_->Remote.PathBox.ItemIndex);
 }
 
 void MainWindow::ShowFields() {
@@ -285,11 +393,103 @@ void MainWindow::UpdateControls() {
     btnAbort_->setEnabled(!idleOrOff);
 }
 
+void MainWindow::RestoreLayout(IniFile& file, bool firstRun) {
+    layoutFile_ = &file;
+    layout_ = LoadWindowLayout(file);
+    if (layout_.windowState != 0)
+        setGeometry(layout_.left, layout_.top, layout_.width, layout_.height);
+    if (firstRun || layout_.remoteSize <= 0) {
+        layout_.remoteSize = layout_.width / 2;
+        layout_.queueSize = layout_.width / 2;
+    }
+    // A hidden splitter has no room to share out yet: the sizes wait for the first show.
+    splitPending_ = true;
+    if (isVisible()) ApplySplitterSizes();
+    TfrmMain& main = *controller_;
+    main.LocalView.SetSortState(layout_.sortLocalColumn, layout_.sortLocalAscend);
+    main.RemoteView.SetSortState(layout_.sortRemoteColumn, layout_.sortRemoteAscend);
+    main.LocalView.Resort();
+    localModel_->Reload();
+    if (layout_.windowState >= 2) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::ApplySplitterSizes() {
+    splitPending_ = false;
+    const int width = std::max(panes_->width(), 2);
+    const int remote = std::clamp(layout_.remoteSize, 1, width - 1);
+    panes_->setSizes({width - remote, remote});
+    const int height = std::max(vertical_->height(), 2);
+    const int console = std::clamp(layout_.serverSize, 1, height - 1);
+    vertical_->setSizes({height - console, console});
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (splitPending_) ApplySplitterSizes();
+}
+
+void MainWindow::SaveLayout() {
+    if (!layoutFile_) return;
+    const QRect frame = normalGeometry();
+    layout_.left = frame.left();
+    layout_.top = frame.top();
+    layout_.width = frame.width();
+    layout_.height = frame.height();
+    const QList<int> paneSizes = panes_->sizes();
+    if (paneSizes.size() == 2) layout_.remoteSize = paneSizes[1];
+    const QList<int> consoleSizes = vertical_->sizes();
+    if (consoleSizes.size() == 2) layout_.serverSize = consoleSizes[1];
+    const TfrmMain& main = *controller_;
+    layout_.sortLocalColumn = main.LocalView.SortColumn();
+    layout_.sortLocalAscend = main.LocalView.Ascending();
+    layout_.sortRemoteColumn = main.RemoteView.SortColumn();
+    layout_.sortRemoteAscend = main.RemoteView.Ascending();
+    layout_.localNameWidth = localPane_->header()->sectionSize(0);
+    layout_.localSizeWidth = localPane_->header()->sectionSize(1);
+    layout_.localDateWidth = localPane_->header()->sectionSize(2);
+    layout_.remoteNameWidth = remotePane_->header()->sectionSize(0);
+    layout_.remoteSizeWidth = remotePane_->header()->sectionSize(1);
+    layout_.remoteDateWidth = remotePane_->header()->sectionSize(2);
+    layout_.remoteAttrWidth = remotePane_->header()->sectionSize(3);
+    WindowCloseState close;
+    close.isActiveWindow = isActiveWindow();
+    close.showState = isMinimized()   ? WindowShowState::Minimised
+                      : isMaximized() ? WindowShowState::Maximised
+                                      : WindowShowState::Normal;
+    SaveWindowLayout(*layoutFile_, layout_, close, settings_->localAutoSize,
+                     settings_->remoteAutoSize);
+}
+
+void MainWindow::ApplySettings(const Settings& settings) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (settings.fontName != kClassicFontName && settings.fontName != Settings{}.fontName) {
+        font.setFamily(ToQString(settings.fontName));
+        if (settings.fontSize > 0) font.setPointSize(settings.fontSize);
+    }
+    for (QWidget* widget : {static_cast<QWidget*>(localPane_), static_cast<QWidget*>(remotePane_),
+                            static_cast<QWidget*>(console_), static_cast<QWidget*>(statusBar())})
+        widget->setFont(font);
+    for (QTreeView* pane : {localPane_, remotePane_}) {
+        pane->header()->setHidden(settings.hideHeader);
+        pane->setSelectionBehavior(settings.selectLine ? QAbstractItemView::SelectRows
+                                                       : QAbstractItemView::SelectItems);
+    }
+    TfrmMain& main = *controller_;
+    main.LocalView.Mixed = settings.alphaSort;
+    main.RemoteView.Mixed = settings.alphaSort;
+    main.LocalView.Resort();
+    main.RemoteView.Resort();
+    localModel_->Reload();
+    remoteModel_->Reload();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!controller_ || controller_->CloseQuery())
+    if (!controller_ || controller_->CloseQuery()) {
+        SaveLayout();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 }  // namespace quillon

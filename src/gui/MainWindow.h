@@ -6,20 +6,24 @@
 #include <string>
 
 #include "gui/GuiUserInterface.h"
+#include "settings/WindowLayout.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTreeView;
 
 namespace quillon {
 
 class ConnectionHistory;
 class EventLoop;
+class IniFile;
 class PaneItemModel;
 class SiteStore;
 class TfrmMain;
+class TQuillListView;
 class TWinConsole;
 struct Settings;
 
@@ -43,6 +47,20 @@ class MainWindow final : public QMainWindow {
     QPushButton* DisconnectButton() const { return btnDisconnect_; }
     QPushButton* AbortButton() const { return btnAbort_; }
     TWinConsole* LogView() const { return console_; }
+    QTreeView* LocalPane() const { return localPane_; }
+    QTreeView* RemotePane() const { return remotePane_; }
+    QComboBox* LocalPathBox() const { return localPathBox_; }
+    QComboBox* RemotePathBox() const { return remotePathBox_; }
+    QLabel* LocalCountPanel() const { return localCount_; }
+    QLabel* RemoteCountPanel() const { return remoteCount_; }
+    QSplitter* PaneSplitter() const { return panes_; }
+    QSplitter* ConsoleSplitter() const { return vertical_; }
+
+    // Lays the window out from section "Setup" of file and keeps file to store the layout in when
+    // the window closes. firstRun: no settings file existed, so the panes split at half width.
+    void RestoreLayout(IniFile& file, bool firstRun);
+    // The display preferences: font, pane headers, full-row selection, mixed ordering.
+    void ApplySettings(const Settings& settings);
     // Every log line, each followed by CR LF.
     QString LogText() const;
     QString StatusPanel(int panel) const;
@@ -59,6 +77,7 @@ class MainWindow final : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void BuildQuickConnectBar();
@@ -68,6 +87,16 @@ class MainWindow final : public QMainWindow {
     // Shows the controller's quick-connect fields (typing a server clears user and password).
     void ShowFields();
     void ReloadHistory();
+    void LocalFilled();
+    void RemoteFilled();
+    void ShowLocalPathBox();
+    void ShowRemotePathBox();
+    // Copies the pane's selection into the controller's list, then shows the selection form.
+    void PaneSelectionChanged(QTreeView* pane, TQuillListView& view, QLabel* panel);
+    void LocalPathChosen(int index);
+    void RemotePathChosen(int index);
+    void SaveLayout();
+    void ApplySplitterSizes();
 
     GuiUserInterface ui_;
     ConnectionHistory* history_;
@@ -84,7 +113,17 @@ class MainWindow final : public QMainWindow {
     PaneItemModel* remoteModel_ = nullptr;
     QTreeView* localPane_ = nullptr;
     QTreeView* remotePane_ = nullptr;
+    QComboBox* localPathBox_ = nullptr;
+    QComboBox* remotePathBox_ = nullptr;
+    QLabel* localCount_ = nullptr;
+    QLabel* remoteCount_ = nullptr;
+    QSplitter* panes_ = nullptr;
+    QSplitter* vertical_ = nullptr;
     TWinConsole* console_ = nullptr;
+    IniFile* layoutFile_ = nullptr;
+    WindowLayout layout_;
+    bool splitPending_ = false;
+    Settings* settings_ = nullptr;
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     QString applicationTitle_;
 };

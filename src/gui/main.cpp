@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     SetExceptionReporter([&](const std::string& where, std::exception_ptr error) {
         window.Controller().AppException(where, ExceptionText(error));
     });
+    window.RestoreLayout(files->SettingsFile(), files->FirstRun());
     window.show();
     for (const std::string& message : startupErrors)
         QMessageBox::critical(&window, QApplication::applicationName(),

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSplitter>
+#include <QTreeView>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "gui/MainWindow.h"
+#include "gui/PaneItemModel.h"
+#include "platform/IniFile.h"
+#include "qt/QtEventLoop.h"
+#include "session/MainForm.h"
+#include "settings/History.h"
+#include "settings/WindowLayout.h"
+#include "sites/SiteStore.h"
+#include "support/TempDir.h"
+#include "ui/CountPanel.h"
+
+namespace quillon::test {
+namespace {
+
+struct PaneWindow {
+    TempDir dir;
+    QtEventLoop loop;
+    Settings settings;
+    IniFile ini{dir.File("quillon.ini"), IniFile::Mode::WriteThrough, true};
+    ConnectionHistory history{ini};
+    SiteStore sites{dir.File("sites.ini"), dir.File("stats.dat")};
+    MainWindow window{loop, settings, &sites, &history, dir.path() + "/"};
+};
+
+int RowOf(const TQuillListView& view, const std::string& caption) {
+    for (std::size_t i = 0; i < view.Count(); ++i)
+        if (view.Row(i).Caption == caption) return static_cast<int>(i);
+    return -1;
+}
+
+TEST(MainWindowPanes, CountPanelShowsTheFillThenTheSelection) {
+    PaneWindow w;
+    TempDir files;
+    files.Write("a.txt", "abc");
+    files.Write("b.txt", "hello");
+    std::filesystem::create_directory(files.File("sub"));
+    TfrmMain& main = w.window.Controller();
+    main.LocalDirectory = files.path() + "/";
+    main.RefreshLocal();
+
+    const std::string full = FullCountText(1, 2, 8, main.Session.localFilter);
+    EXPECT_EQ(w.window.LocalCountPanel()->text().toStdString(), full);
+
+    QTreeView* pane = w.window.LocalPane();
+    const int a = RowOf(main.LocalView, "a.txt");
+    const int b = RowOf(main.LocalView, "b.txt");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    auto* selection = pane->selectionModel();
+    selection->select(w.window.LocalModel().index(a, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(w.window.LocalModel().index(b, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(main.LocalView.SelectedCount(), 2u);
+    EXPECT_TRUE(main.LocalView.IsSelected(static_cast<std::size_t>(a)));
+    const std::string selected = SelectionCountText(main.LocalView);
+    EXPECT_NE(selected, full);
+    EXPECT_NE(selected.find("8"), std::string::npos);
+    EXPECT_EQ(w.window.LocalCountPanel()->text().toStdString(), selected);
+
+    selection->clearSelection();
+    EXPECT_EQ(main.LocalView.SelectedCount(), 0u);
+}
+
+TEST(MainWindowPanes, LocalPathBoxListsEachLevelAndNavigatesToTheParent) {
+    PaneWindow w;
+    TempDir files;
+    files.Write("outer/inner/leaf.txt", "x");
+    TfrmMain& main = w.window.Controller();
+    const std::string outer = files.path() + "/outer/";
+    const std::string inner = outer + "inner/";
+    main.LocalDirectory = inner;
+    main.RefreshLocal();
+
+    QComboBox* box = w.window.LocalPathBox();
+    EXPECT_EQ(box->itemData(0).toString().toStdString(), "/");
+    EXPECT_EQ(box->currentData().toString().toStdString(), inner);
+    const int parent = box->findData(QString::fromStdString(outer));
+    ASSERT_GE(parent, 0);
+    EXPECT_EQ(parent, box->currentIndex() - 1);
+
+    emit box->activated(parent);
+    EXPECT_EQ(main.LocalDirectory, outer);
+    EXPECT_GE(RowOf(main.LocalView, "inner"), 0);
+    EXPECT_EQ(RowOf(main.LocalView, "leaf.txt"), -1);
+    EXPECT_EQ(box->currentData().toString().toStdString(), outer);
+}
+
+TEST(MainWindowPanes, LayoutIsSavedOnCloseAndRestoredByTheNextWindow) {
+    TempDir data;
+    QtEventLoop loop;
+    Settings settings;
+    IniFile ini{data.File("quillon.ini"), IniFile::Mode::WriteThrough, true};
+    int savedRemote = 0;
+    {
+        MainWindow window{loop, settings, nullptr, nullptr, data.path() + "/"};
+        window.RestoreLayout(ini, true);
+        window.showNormal();
+        window.setGeometry(40, 50, 820, 560);
+        QApplication::processEvents();
+        // First run: the remote pane takes half the window.
+        const QList<int> half = window.PaneSplitter()->sizes();
+        ASSERT_EQ(half.size(), 2);
+        EXPECT_LE(std::abs(half[0] - half[1]), 12);
+        window.PaneSplitter()->setSizes({500, 300});
+        QApplication::processEvents();
+        savedRemote = window.PaneSplitter()->sizes()[1];
+        window.close();
+    }
+    const WindowLayout saved = LoadWindowLayout(ini);
+    EXPECT_EQ(saved.remoteSize, savedRemote);
+    EXPECT_LT(saved.remoteSize, 400);
+
+    MainWindow next{loop, settings, nullptr, nullptr, data.path() + "/"};
+    next.RestoreLayout(ini, false);
+    next.show();
+    QApplication::processEvents();
+    EXPECT_LE(std::abs(next.PaneSplitter()->sizes()[1] - savedRemote), 2);
+}
+
+TEST(MainWindowPanes, HideHeaderAndSelectLineAreApplied) {
+    PaneWindow w;
+    w.window.show();
+    EXPECT_FALSE(w.window.LocalPane()->header()->isHidden());
+    EXPECT_EQ(w.window.RemotePane()->selectionBehavior(), QAbstractItemView::SelectItems);
+    Settings changed;
+    changed.hideHeader = true;
+    changed.selectLine = true;
+    changed.alphaSort = true;
+    w.window.ApplySettings(changed);
+    EXPECT_TRUE(w.window.LocalPane()->header()->isHidden());
+    EXPECT_TRUE(w.window.RemotePane()->header()->isHidden());
+    EXPECT_EQ(w.window.LocalPane()->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(w.window.RemotePane()->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(w.window.Controller().LocalView.Mixed);
+    changed.fontName = "DejaVu Serif";
+    changed.fontSize = 15;
+    w.window.ApplySettings(changed);
+    EXPECT_EQ(w.window.LocalPane()->font().pointSize(), 15);
+}
+
+}  // namespace
+}  // namespace quillon::test
