@@ -119,7 +119,8 @@ TEST_F(HistoryTest, PasswordsSurviveColonsAndPorts) {
     int n = 0;
     for (const char* password : passwords) {
         for (const char* port : {"", "2121"}) {
-            std::string host = "h" + std::to_string(n++);
+            std::string host(1, 'h');
+            host += std::to_string(n++);
             history.RecordHistory(true, host, "bob", password, port);
             EXPECT_EQ(history.HistoryPassword(0), password) << host << " port " << port;
             std::string display = host + ":bob:********";
