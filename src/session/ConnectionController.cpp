@@ -111,8 +111,9 @@ void TfrmMain::ConnectRoutine() {
         std::string siteName = host.substr(0, host.find('/'));
         if (!siteName.empty() && sites_ && sites_->SiteExists(siteName)) {
             if (!SiteBranch(siteName)) return;
-            if (PendingAction == paNone && !sites_->ReadSite(siteName).remoteDir.empty())
-                initialDirectory = sites_->ReadSite(siteName).remoteDir;
+            // Applying the site put its remote directory into the client unless a pending
+            // action had already chosen where to start.
+            if (PendingAction == paNone) initialDirectory = FTP.InitialDirectory;
         } else {
             QuickConnectFields fields = Fields;
             fields.initialDirectory = initialDirectory;

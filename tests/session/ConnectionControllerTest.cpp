@@ -170,6 +170,7 @@ TEST(Controller, StoredSiteLoginPromptAndStatistics) {
     site.host = "127.0.0.1";
     site.port = "2121";
     site.user = "?";
+    site.remoteDir = "/dir1";
     t.sites.WriteSite("Test site", site);
     t.ui.loginAnswer = LoginPromptResult{true, "ftptest", "ftptest", true};
     t.ConnectTo("Test site");
@@ -178,6 +179,7 @@ TEST(Controller, StoredSiteLoginPromptAndStatistics) {
     EXPECT_EQ(t.ui.loginPrompts, std::vector<std::string>{"Test site"});
     EXPECT_EQ(t.main.CurrentSite, "Test site");
     EXPECT_EQ(t.ui.caption, "Quillon 2.7.6 - Test site");
+    EXPECT_EQ(t.main.RemoteDirectory, "/dir1/") << "the session starts in the site's directory";
     EXPECT_EQ(t.sites.ReadStatistics("Test site").connectCount, 1);
     SiteRecord saved = t.sites.ReadSite("Test site");
     EXPECT_EQ(saved.user, "ftptest");
