@@ -106,50 +106,18 @@ TEST(ListingWords, ListingRestExact) {
 }
 
 TEST(ListingDispatch, LayoutByServerTypeForAUnixStyleLine) {
+    // Every server type, in enumeration order, with the layout that reads a UNIX-style line.
+    // ftpstWin2K reads it as UNIX because the permission column puts the first blank at 11.
+    const TListingLayout expected[kServerTypeCount] = {
+        llUnix,     llRejected, llUnix,    llUnix,  llUnix,     llUnix,     llUnix,
+        llUnix,     llUnix,     llVms,     llVms,   llMvs,      llRejected, llRejected,
+        llRejected, llRejected, llVm,      llVmVps, llRejected, llMacOS,    llUnix,
+        llUnix,     llOS2,      llNetware, llUnix,
+    };
     const std::string line = "-rw-r--r-- 1 u g 5 Jan 15 12:34 a.txt";
     for (int i = 0; i < kServerTypeCount; ++i) {
         auto type = static_cast<TFTPServerType>(i);
-        TListingLayout expected = llRejected;
-        switch (type) {
-            case ftpstDefault:
-            case ftpstUNIX:
-            case ftpstRedhat:
-            case ftpstQuillond:
-            case ftpstULTRIX:
-            case ftpstU5000:
-            case ftpstSINTFTPD:
-            case ftpstWarFTPD:
-            case ftpstUnixHidden:
-            case ftpstBSD:
-            case ftpstWin2K:  // the permission column puts the first blank at position 11
-                expected = llUnix;
-                break;
-            case ftpstVmsMultinet:
-            case ftpstVmsUcx:
-                expected = llVms;
-                break;
-            case ftpstMVS:
-                expected = llMvs;
-                break;
-            case ftpstVM:
-                expected = llVm;
-                break;
-            case ftpstVMVPS:
-                expected = llVmVps;
-                break;
-            case ftpstMacOS:
-                expected = llMacOS;
-                break;
-            case ftpstOS2:
-                expected = llOS2;
-                break;
-            case ftpSTNetware:
-                expected = llNetware;
-                break;
-            default:
-                break;
-        }
-        EXPECT_EQ(ListingLayoutFor(type, line), expected) << ServerTypeName(type);
+        EXPECT_EQ(ListingLayoutFor(type, line), expected[i]) << ServerTypeName(type);
         // A line starting with a digit is read as DOS whatever the server.
         EXPECT_EQ(ListingLayoutFor(type, "06-24-03  12:34PM  5 x"), llDos) << ServerTypeName(type);
         EXPECT_EQ(ListingLayoutFor(type, ""), llRejected) << ServerTypeName(type);
