@@ -65,6 +65,9 @@ class MainWindow final : public QMainWindow {
     QString LogText() const;
     QString StatusPanel(int panel) const;
     QString ApplicationTitle() const { return applicationTitle_; }
+    // The settings in memory and the file they are kept in (null until RestoreLayout).
+    Settings& SettingsValues() { return *settings_; }
+    IniFile* SettingsFile() { return layoutFile_; }
 
     // Called by the user-interface object.
     void SetStatusPanel(int panel, const QString& text);
