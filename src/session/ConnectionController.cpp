@@ -7,6 +7,7 @@
 #include "session/MainForm.h"
 #include "session/StatusTexts.h"
 #include "settings/StoredPassword.h"
+#include "ui/PathBox.h"
 
 namespace quillon {
 
@@ -24,6 +25,7 @@ TfrmMain::TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, Site
     FTP.OnFtpInfo = [this](FtpInfo info, const std::string& text) { FTPFtpInfo(info, text); };
     FTP.OnFtpError = [this](FtpError error, const std::string& text) { FTPFtpError(error, text); };
     FTP.OnListingDone = [this] { FTPListingDone(); };
+    FTP.OnDirectoryChanged = [this] { FTPDirectoryChanged(); };
     LocalDirectory = IncludeTrailingSeparator(ExistingStartDirectory(settings.path));
     RefreshLocal();
 }
@@ -46,11 +48,12 @@ TfrmMain::~TfrmMain() {
     FTP.OnFtpQuit = nullptr;
     FTP.OnLoggedIn = nullptr;
     FTP.OnListingDone = nullptr;
+    FTP.OnDirectoryChanged = nullptr;
 }
 
 void TfrmMain::btnConnectClick() {
     PendingAction = paNone;
-    State = ssLoggedIn;
+    SetState(ssLoggedIn);
     ConnectRoutine();
 }
 
@@ -87,6 +90,8 @@ void TfrmMain::ConnectRoutine() {
     }
     LoadGlobalDefaults();
     ListingCache.Forget();
+    LinkTrail.clear();
+    PendingLink = false;
     if (!ScriptRunning) {
         Memo1.Clear();
         ui_.ClearLog();
@@ -151,6 +156,8 @@ void TfrmMain::ConnectRoutine() {
         static const char* kModes[] = {"ASCII", "二进制", "自动"};
         TransferModeText = kModes[static_cast<int>(*Session.transferMode)];
     }
+    // The path box lists the new server's directories once the login has listed one.
+    Remote.PathBox = {};
     ConnectionChanged = false;
     StartConnection();
 }
@@ -221,13 +228,13 @@ void TfrmMain::SelectRoute(std::uint16_t port) {
 }
 
 void TfrmMain::StartConnection() {
-    State = ssConnecting;
+    SetState(ssConnecting);
     ServerMessages.clear();
     FTP.Connect();
 }
 
 void TfrmMain::FTPLoggedIn() {
-    State = ssLoggedIn;
+    SetState(ssLoggedIn);
     if (FTP.FirewallType != fwNone)
         DisplayName = FTP.SocksHost;
     else if (CurrentSite.empty())
@@ -238,9 +245,11 @@ void TfrmMain::FTPLoggedIn() {
     }
     ui_.SetCaption(std::string(kProgramTitle) + " - " + DisplayName);
     ui_.SetApplicationTitle(DisplayName);
+    // Known from here on, even when the pane is not listed at once.
+    RemoteDirectory =
+        IncludeTrailingSeparator(FTP.InitialDirectory.empty() ? "/" : FTP.InitialDirectory);
     if (settings_.autoSendQueue) PendingAction = paSendQueue;
     if ((!Queue.empty() && PendingAction == paResumeQueue) || PendingAction == paSendQueue) {
-        RemoteDirectory = IncludeTrailingSeparator(FTP.InitialDirectory);
         if (OnStartQueue)
             OnStartQueue();
         else
@@ -255,32 +264,61 @@ void TfrmMain::FTPLoggedIn() {
 }
 
 void TfrmMain::RefreshRemote() {
-    State = ssRefreshing;
     RemoteDirectory =
         IncludeTrailingSeparator(FTP.InitialDirectory.empty() ? "/" : FTP.InitialDirectory);
+    if (!settings_.autoRefresh && !ScriptRunning && !TransferInProgress()) {
+        Remote.BeginListing("", false);
+        Remote.CurrentPath = RemoteDirectory;
+        RebuildRemotePathBox(Remote.PathBox, RemoteDirectory);
+        RemoteView.EndUpdate();
+        if (OnRemotePaneCleared) OnRemotePaneCleared();
+        EnterIdle();
+        return;
+    }
+    const bool stateAllowsCache = State == ssBusy || State == ssReceiving || State == ssIdle;
+    // A refresh of its own; a directory change (busy) or a transfer keeps its state, so the end
+    // of the listing knows what to continue.
+    if (State == ssIdle || State == ssLoggedIn) SetState(ssRefreshing);
     ShowStatus(5);
-    if (OnRemotePaneCleared) OnRemotePaneCleared();
+    switch (ChooseRemoteRefresh(ListingCache.Contains(RemoteDirectory), stateAllowsCache)) {
+        case TRemoteRefresh::ShowFromCache:
+            if (Remote.ShowFromCache(RemoteDirectory, FTP.ServerType, RemoteRules, FTP.Listing)) {
+                FinishRemoteListing(true);
+                return;
+            }
+            break;  // its file has gone: the entry was dropped
+        case TRemoteRefresh::DropAndList:
+            ListingCache.Drop(RemoteDirectory);
+            break;
+        case TRemoteRefresh::ListFromServer:
+            break;
+    }
     Remote.BeginListing(RemoteDirectory, State != ssSending && State != ssDeletingTree);
+    if (OnRemotePaneCleared) OnRemotePaneCleared();
     FTP.List();
 }
 
 void TfrmMain::FTPListingDone() {
     if (State == ssDisconnected) return;
-    Remote.FinishListing(FTP.InitialDirectory, TransferInProgress(), FTP.Success());
+    FinishRemoteListing(FTP.Success());
+}
+
+void TfrmMain::FinishRemoteListing(bool succeeded) {
+    Remote.FinishListing(FTP.InitialDirectory, TransferInProgress(), succeeded);
     if (OnRemoteListingDone) OnRemoteListingDone();
     if (State == ssRefreshing || State == ssBusy) EnterIdle();
 }
 
 void TfrmMain::EnterIdle() {
     ui_.SetStatusPanel(1, "");
-    State = ssIdle;
+    SetState(ssIdle);
     ShowStatus(13);
     if (ScriptRunning && OnScriptStep) OnScriptStep();
 }
 
 void TfrmMain::ShowDisconnected(bool clearRemote) {
     if (TransferInProgress()) RefreshLocal();
-    State = ssDisconnected;
+    SetState(ssDisconnected);
     ListingCache.Flush();
     ui_.SetCaption(kProgramTitle);
     ui_.SetApplicationTitle(kProgramTitle);
@@ -328,7 +366,7 @@ void TfrmMain::Abort() {
         return;
     }
     if (TransferInProgress()) {
-        State = ssAborting;
+        SetState(ssAborting);
         if (FTP.IsWarFtpd())
             FTP.Abort();
         else
@@ -358,7 +396,7 @@ void TfrmMain::FTPFtpQuit() {
     }
     // A data connection broke: the reconnection that resumes the queue comes with keep-alive and
     // reconnection support; until then the session ends here with its own status text.
-    State = ssRestartPending;
+    SetState(ssRestartPending);
     FTP.CloseSession();
     ui_.SetApplicationTitle(kProgramTitle);
     PendingAction = paResumeQueue;

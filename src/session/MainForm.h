@@ -62,6 +62,15 @@ struct QueueEntry {
     friend bool operator==(const QueueEntry&, const QueueEntry&) = default;
 };
 
+// A remote directory entered through a symbolic link: where the link was entered, and the
+// directory it led to (empty until the server confirmed the change). ".." from the target goes
+// back to the origin rather than to the target's parent.
+struct TLinkTrailEntry {
+    std::string Origin;
+    std::string Target;
+    friend bool operator==(const TLinkTrailEntry&, const TLinkTrailEntry&) = default;
+};
+
 inline constexpr const char* kProgramTitle = "Quillon 2.7.6";
 
 class TfrmMain {
@@ -104,6 +113,13 @@ class TfrmMain {
     QuickConnectFields Fields{"", "", "", "21", ""};
     int SelectedHistory = -1;
 
+    std::vector<TLinkTrailEntry> LinkTrail;
+    bool PendingLink = false;
+
+    // Every state change of the controller goes through here, so the window can re-check which
+    // controls are usable.
+    void SetState(TSessionState state);
+
     bool TransferInProgress() const { return State == ssReceiving || State == ssSending; }
     bool Connected() const { return State > ssLoggedIn; }
 
@@ -128,6 +144,22 @@ class TfrmMain {
     // Re-reads the local pane from LocalDirectory (the settings' start directory when it is gone).
     void RefreshLocal();
 
+    // ---- pane navigation: row is the focused row (-1 for none) ---------------------------------
+    void RemoteDoubleClick(long row);
+    // Enter on a row: acts only when that row is selected.
+    void RemoteEnter(long row);
+    void RemoteBackspace();
+    // The remote path box: changes to the chosen path.
+    void RemotePathChosen(const std::string& path);
+    // The parent command of the remote pane: the parent of the path the path box shows.
+    void RemoteParent();
+    void LocalDoubleClick(long row);
+    void LocalEnter(long row);
+    void LocalBackspace();
+    void LocalParent();
+    // The local path box: false (after telling the user) when the directory cannot be opened.
+    bool LocalPathChosen(const std::string& path);
+
     // ---- reporting --------------------------------------------------------------------------
     void LogLine(const std::string& text, int colour);
     void ShowStatus(int number, std::int64_t attempt = 0);
@@ -145,6 +177,10 @@ class TfrmMain {
     std::function<void()> OnLocalPaneReread;  // the local pane was re-read
     std::function<void()> OnScriptStep;       // the running script's next step
     std::function<void()> OnCloseWindow;      // a script asked to close the program
+    // A file row was double-clicked: remote (else local) and the DoubleClick setting's action
+    // (0 transfer, 1 view, 2 edit, 3 queue).
+    std::function<void(bool remote, int action)> OnFileDoubleClick;
+    std::function<void()> OnStateChanged;
 
   private:
     void FTPLoggedIn();
@@ -152,6 +188,15 @@ class TfrmMain {
     void FTPFtpInfo(FtpInfo info, const std::string& addinfo);
     void FTPFtpError(FtpError error, const std::string& addinfo);
     void FTPListingDone();
+    void FTPDirectoryChanged();
+    void FinishRemoteListing(bool succeeded);
+    // A remote command of its own (a directory change): busy, with its status text.
+    void BeginRemoteCommand();
+    // Changes back to where the current directory was entered through a link; false when it was
+    // not entered through one.
+    bool ReturnThroughLinkTrail();
+    void ChangeRemoteDirUp();
+    void EnterLocalDirectory(std::string directory);
     void ServerMessageStep(FtpInfo info, const std::string& addinfo);
     void LoadGlobalDefaults();
     bool SiteBranch(const std::string& siteName);

@@ -41,7 +41,7 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             }
             return;
         case fiDisconnected:
-            if (TransferInProgress() && Session.restoreTransfers) State = ssRestartPending;
+            if (TransferInProgress() && Session.restoreTransfers) SetState(ssRestartPending);
             LogLine("服务器断开.", lcNormal);
             ShowStatus(0);
             return;

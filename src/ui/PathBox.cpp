@@ -28,6 +28,13 @@ std::vector<std::string> RemotePathItems(std::string_view path) {
     return items;
 }
 
+std::string ParentOfPath(std::string_view path) {
+    if (path.size() < 2) return std::string(path);
+    const std::size_t cut = path.find_last_of("/\\", path.size() - 2);
+    if (cut == std::string_view::npos) return std::string(path);
+    return std::string(path.substr(0, cut + 1));
+}
+
 void RebuildRemotePathBox(TPathBox& box, std::string_view path) {
     box.Items = RemotePathItems(path);
     box.ItemIndex = box.Items.empty() ? -1 : 0;

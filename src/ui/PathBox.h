@@ -22,6 +22,9 @@ struct TPathBox {
 
 // The path, then each ancestor cut after every earlier "/" or "\", longest first.
 std::vector<std::string> RemotePathItems(std::string_view path);
+// The path cut after its last "/" or "\" that is not the final character; a path without such a
+// separator is its own parent.
+std::string ParentOfPath(std::string_view path);
 // Rebuilds the box for a path; item 0 is selected.
 void RebuildRemotePathBox(TPathBox& box, std::string_view path);
 

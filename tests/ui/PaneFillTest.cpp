@@ -197,6 +197,14 @@ TEST(PathBox, RemoteItems) {
     EXPECT_EQ(box.Items, (Names{"/elsewhere/", "/a/b/", "/a/", "/"}));
 }
 
+TEST(PathBox, ParentOfPath) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/pub/incoming/", "/pub/"}, {"/pub/file", "/pub/"}, {"/pub/", "/"}, {"/", "/"}, {"", ""},
+        {"nodir", "nodir"},          {"C:\\a\\", "C:\\"},    {"//", "/"},
+    };
+    for (const auto& [path, parent] : cases) EXPECT_EQ(ParentOfPath(path), parent) << path;
+}
+
 TEST(PathBox, LocalItemsAndFreeSpace) {
     const auto items = LocalPathItems("/home/me");
     ASSERT_EQ(items.size(), 3u);

@@ -1,0 +1,181 @@
+// Moving through the local and remote directories: double-click, Enter and Backspace in the
+// panes, the path boxes and the parent command. Remote moves ask the server to change directory
+// and re-list when it has answered; local moves refill the pane at once.
+#include <utility>
+
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "session/MainForm.h"
+#include "ui/PathBox.h"
+
+namespace quillon {
+
+void TfrmMain::SetState(TSessionState state) {
+    State = state;
+    if (OnStateChanged) OnStateChanged();
+}
+
+void TfrmMain::BeginRemoteCommand() {
+    SetState(ssBusy);
+    ShowStatus(6);
+}
+
+bool TfrmMain::ReturnThroughLinkTrail() {
+    for (const TLinkTrailEntry& entry : LinkTrail) {
+        if (!entry.Target.empty() && entry.Target == RemoteDirectory) {
+            FTP.ChangeDir(entry.Origin);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TfrmMain::ChangeRemoteDirUp() {
+    if (!ReturnThroughLinkTrail()) FTP.ChangeDirUp();
+}
+
+void TfrmMain::RemoteDoubleClick(long row) {
+    if (State != ssIdle || row < 0 || static_cast<std::size_t>(row) >= RemoteView.Count()) return;
+    const TPaneRow& target = RemoteView.Row(static_cast<std::size_t>(row));
+    if (target.ImageIndex == kImageFile) {
+        if (OnFileDoubleClick) OnFileDoubleClick(true, settings_.doubleClick);
+        return;
+    }
+    BeginRemoteCommand();
+    if (target.ImageIndex == kImageParent) {
+        ChangeRemoteDirUp();
+        return;
+    }
+    if (target.ImageIndex == kImageLink) {
+        PendingLink = true;
+        LinkTrail.push_back({RemoteDirectory, ""});
+    }
+    FTP.ChangeDir(target.Caption);
+}
+
+void TfrmMain::RemoteEnter(long row) {
+    // Changing directory in the middle of a transfer or another command would confuse both.
+    if (State != ssIdle || row < 0 || static_cast<std::size_t>(row) >= RemoteView.Count()) return;
+    const auto index = static_cast<std::size_t>(row);
+    if (!RemoteView.IsSelected(index)) return;
+    const TPaneRow& target = RemoteView.Row(index);
+    if (target.ImageIndex == kImageFile) return;
+    BeginRemoteCommand();
+    if (target.ImageIndex == kImageParent) {
+        FTP.ChangeDir(ParentOfPath(RemoteDirectory));
+        return;
+    }
+    std::string directory = RemoteDirectory;
+    directory += target.Caption;
+    FTP.ChangeDir(IncludeTrailingSeparator(directory));
+}
+
+void TfrmMain::RemoteBackspace() {
+    if (State != ssIdle || RemoteDirectory.size() <= 1) return;
+    BeginRemoteCommand();
+    ChangeRemoteDirUp();
+}
+
+void TfrmMain::RemotePathChosen(const std::string& path) {
+    if (State != ssIdle || path.empty() || path == RemoteDirectory) return;
+    BeginRemoteCommand();
+    FTP.ChangeDir(path);
+}
+
+void TfrmMain::RemoteParent() {
+    if (State != ssIdle) return;
+    const TPathBox& box = Remote.PathBox;
+    const bool shown =
+        box.ItemIndex >= 0 && static_cast<std::size_t>(box.ItemIndex) < box.Items.size();
+    const std::string& path =
+        shown ? box.Items[static_cast<std::size_t>(box.ItemIndex)] : RemoteDirectory;
+    if (path.empty()) return;
+    BeginRemoteCommand();
+    FTP.ChangeDir(ParentOfPath(path));
+}
+
+void TfrmMain::FTPDirectoryChanged() {
+    const bool changed = FTP.Success();
+    if (TransferInProgress() && !changed && !Queue.empty() && Queue.front().kind == 0) {
+        // A folder to download that cannot be entered is skipped; the run goes on.
+        Queue.erase(Queue.begin());
+        if (OnStartQueue) OnStartQueue();
+        return;
+    }
+    const bool enteredLink = std::exchange(PendingLink, false);
+    if (State == ssDeletingTree && !changed) {
+        EnterIdle();
+        return;
+    }
+    const std::string directory =
+        IncludeTrailingSeparator(FTP.InitialDirectory.empty() ? "/" : FTP.InitialDirectory);
+    Remote.PathBox.InsertIfMissing(directory);
+    // A link the server refused to enter leaves its trail entry without a target, so ".." never
+    // matches it.
+    if (enteredLink && changed && !LinkTrail.empty()) LinkTrail.back().Target = directory;
+    if (changed) {
+        RefreshRemote();
+    } else {
+        EnterIdle();
+    }
+}
+
+void TfrmMain::EnterLocalDirectory(std::string directory) {
+    LocalDirectory = IncludeTrailingSeparator(directory);
+    RefreshLocal();
+}
+
+void TfrmMain::LocalDoubleClick(long row) {
+    if (TransferInProgress() || row < 0 || static_cast<std::size_t>(row) >= LocalView.Count())
+        return;
+    const TPaneRow& target = LocalView.Row(static_cast<std::size_t>(row));
+    switch (target.ImageIndex) {
+        case kImageParent:
+            EnterLocalDirectory(ParentOfPath(LocalDirectory));
+            return;
+        case kImageFile:
+            // An upload needs a free connection; the other actions do not.
+            if (settings_.doubleClick == 0 && State != ssIdle) return;
+            if (OnFileDoubleClick) OnFileDoubleClick(false, settings_.doubleClick);
+            return;
+        default:
+            EnterLocalDirectory(LocalDirectory + target.Caption);
+            return;
+    }
+}
+
+void TfrmMain::LocalEnter(long row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= LocalView.Count()) return;
+    const auto index = static_cast<std::size_t>(row);
+    if (!LocalView.IsSelected(index)) return;
+    const TPaneRow& target = LocalView.Row(index);
+    if (target.ImageIndex == kImageParent) {
+        EnterLocalDirectory(ParentOfPath(LocalDirectory));
+    } else if (target.ImageIndex != kImageFile) {
+        EnterLocalDirectory(LocalDirectory + target.Caption);
+    }
+}
+
+void TfrmMain::LocalBackspace() {
+    // The root has no parent.
+    if (LocalDirectory.size() > 1) EnterLocalDirectory(ParentOfPath(LocalDirectory));
+}
+
+void TfrmMain::LocalParent() {
+    if (TransferInProgress()) return;
+    LocalBackspace();
+}
+
+bool TfrmMain::LocalPathChosen(const std::string& path) {
+    if (path.empty() || !DirectoryExists(path)) {
+        std::string message = "无法存取";
+        message += path;
+        message += " .";
+        ui_.ShowMessage(MessageKind::Error, message, MessageButtons::Ok);
+        return false;
+    }
+    EnterLocalDirectory(path);
+    return true;
+}
+
+}  // namespace quillon

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/PollEventLoop.h"
+#include "session/MainForm.h"
+#include "session/RecordingUi.h"
+#include "support/FakeFtpServer.h"
+#include "support/TempDir.h"
+#include "support/TestServers.h"
+
+namespace quillon::test {
+namespace {
+
+using namespace script;
+
+}  // namespace
+}  // namespace quillon::test
+
+namespace quillon {
+void PrintTo(const TLinkTrailEntry& entry, std::ostream* out) {
+    *out << '{' << entry.Origin << ';' << entry.Target << '}';
+}
+}  // namespace quillon
+
+namespace quillon::test {
+namespace {
+
+struct Navigator {
+    TempDir dir;
+    PollEventLoop loop;
+    RecordingUi ui;
+    Settings settings;
+    TfrmMain main{loop, ui, settings, nullptr, nullptr, dir.path()};
+    int serverLines = 0;
+    std::vector<std::pair<bool, int>> fileActions;
+
+    Navigator() {
+        settings.retry = 1;
+        settings.delay = 5;
+        main.State = ssDisconnected;
+        main.OnRemoteListingLine = [this](const std::string&) { ++serverLines; };
+        main.OnFileDoubleClick = [this](bool remote, int action) {
+            fileActions.emplace_back(remote, action);
+        };
+    }
+    void Connect(const std::string& text) {
+        main.ServerTextEdited(text);
+        main.btnConnectClick();
+    }
+    bool WaitForIdle() {
+        return loop.RunUntil([&] { return main.State == ssIdle || main.State == ssDisconnected; },
+                             10000);
+    }
+    // Without automatic refresh a directory change only clears the pane: the rows a step needs are
+    // put there by the test.
+    void ShowRows(std::vector<TPaneRow> rows) {
+        main.RemoteView.Clear();
+        for (auto& row : rows) main.RemoteView.AddRow(std::move(row));
+    }
+    long RemoteRow(const std::string& caption) const {
+        for (std::size_t i = 0; i < main.RemoteView.Count(); ++i)
+            if (main.RemoteView.Row(i).Caption == caption) return static_cast<long>(i);
+        return -1;
+    }
+    long LocalRow(const std::string& caption) const {
+        for (std::size_t i = 0; i < main.LocalView.Count(); ++i)
+            if (main.LocalView.Row(i).Caption == caption) return static_cast<long>(i);
+        return -1;
+    }
+};
+
+TEST(RemoteNavigation, LinksAreLeftTheWayTheyWereEntered) {
+    FakeFtpServer server;
+    server.Run(
+        {Send("220 hi\r\n"), ExpectThenSend("USER *", "230 ok\r\n"),
+         ExpectThenSend("SYST", "215 UNIX\r\n"), ExpectThenSend("REST 100", "500 no\r\n"),
+         ExpectThenSend("PWD", "257 \"/home\"\r\n"),
+         // Into a link whose target lies in another tree, and back with "..".
+         ExpectThenSend("CWD www", "250 ok\r\n"), ExpectThenSend("PWD", "257 \"/srv/www\"\r\n"),
+         ExpectThenSend("CWD /home/", "250 ok\r\n"), ExpectThenSend("PWD", "257 \"/home\"\r\n"),
+         // A link the server refuses.
+         ExpectThenSend("CWD broken", "550 no such directory\r\n"),
+         ExpectThenSend("PWD", "257 \"/home\"\r\n"),
+         // Backspace with no link to return through; Enter on a folder is absolute.
+         ExpectThenSend("CDUP", "250 ok\r\n"), ExpectThenSend("PWD", "257 \"/\"\r\n"),
+         ExpectThenSend("CWD /目录 dir/", "250 ok\r\n"),
+         ExpectThenSend("PWD", "257 \"/目录 dir\"\r\n"),
+         // The path box goes straight to an ancestor.
+         ExpectThenSend("CWD /", "250 ok\r\n"), ExpectThenSend("PWD", "257 \"/\"\r\n")});
+    Navigator t;
+    t.settings.autoRefresh = false;
+    t.Connect("127.0.0.1:" + std::to_string(server.port()));
+    ASSERT_TRUE(t.WaitForIdle());
+    ASSERT_EQ(t.main.State, ssIdle);
+    EXPECT_EQ(t.main.RemoteDirectory, "/home/");
+
+    t.ShowRows({{"..", "", "", "", kImageParent},
+                {"www", "", "", "", kImageLink},
+                {"broken", "", "", "", kImageLink}});
+    t.main.RemoteDoubleClick(t.RemoteRow("www"));
+    EXPECT_EQ(t.main.State, ssBusy);
+    EXPECT_EQ(t.ui.statusPanel0.back(), "更改目录");
+    ASSERT_TRUE(t.WaitForIdle());
+    EXPECT_EQ(t.main.RemoteDirectory, "/srv/www/");
+    EXPECT_EQ(t.main.LinkTrail, (std::vector<TLinkTrailEntry>{{"/home/", "/srv/www/"}}));
+    EXPECT_EQ(t.main.Remote.PathBox.Items.front(), "/srv/www/");
+
+    t.ShowRows({{"..", "", "", "", kImageParent}});
+    t.main.RemoteDoubleClick(t.RemoteRow(".."));
+    ASSERT_TRUE(t.WaitForIdle());
+    EXPECT_EQ(t.main.RemoteDirectory, "/home/") << "back where the link was entered, not /srv/";
+
+    t.ShowRows({{"broken", "", "", "", kImageLink}});
+    t.main.RemoteDoubleClick(t.RemoteRow("broken"));
+    ASSERT_TRUE(t.WaitForIdle());
+    EXPECT_EQ(t.main.State, ssIdle);
+    EXPECT_EQ(t.main.RemoteDirectory, "/home/");
+    ASSERT_EQ(t.main.LinkTrail.size(), 2u);
+    EXPECT_EQ(t.main.LinkTrail[1], (TLinkTrailEntry{"/home/", ""})) << "left incomplete";
+    EXPECT_FALSE(t.main.PendingLink);
+
+    t.main.RemoteBackspace();
+    ASSERT_TRUE(t.WaitForIdle());
+    EXPECT_EQ(t.main.RemoteDirectory, "/");
+
+    t.ShowRows({{"目录 dir", "", "", "", kImageFolder}});
+    t.main.RemoteEnter(0);
+    EXPECT_EQ(t.main.State, ssIdle) << "Enter acts only on a selected row";
+    t.main.RemoteView.SetSelected(0, true);
+    t.main.RemoteEnter(0);
+    ASSERT_TRUE(t.WaitForIdle());
+    EXPECT_EQ(t.main.RemoteDirectory, "/目录 dir/");
+
+    t.main.RemotePathChosen("/目录 dir/");
+    EXPECT_EQ(t.main.State, ssIdle) << "the current path is no change";
+    t.main.RemotePathChosen("/");
+    ASSERT_TRUE(t.WaitForIdle());
+    EXPECT_EQ(t.main.RemoteDirectory, "/");
+    EXPECT_TRUE(server.WaitFinished(3000)) << server.Describe();
+
+    // A file row is the double-click action's, not a directory change.
+    t.ShowRows({{"a.txt", "1", "", "", kImageFile}});
+    t.settings.doubleClick = 2;
+    t.main.RemoteDoubleClick(0);
+    EXPECT_EQ(t.fileActions, (std::vector<std::pair<bool, int>>{{true, 2}}));
+    EXPECT_EQ(t.main.State, ssIdle);
+}
+
+TEST(RemoteNavigation, BrowsesARealServerAndReturnsFromTheCache) {
+    const TestServer& server = Vsftpd();
+    QUILLON_REQUIRE_SERVER(server);
+    Navigator t;
+    t.Connect(server.host + ":" + server.user + ":" + server.password + ":" +
+              std::to_string(server.port));
+    ASSERT_TRUE(t.WaitForIdle());
+    ASSERT_EQ(t.main.State, ssIdle);
+    const int rootLines = t.serverLines;
+    ASSERT_GT(rootLines, 0);
+
+    t.main.RemoteDoubleClick(t.RemoteRow("dir1"));
+    ASSERT_TRUE(t.WaitForIdle());
+    EXPECT_EQ(t.main.RemoteDirectory, "/dir1/");
+    EXPECT_GE(t.RemoteRow("one.txt"), 0);
+    EXPECT_GE(t.RemoteRow("sub"), 0);
+    EXPECT_EQ(t.RemoteRow(".."), 0);
+    EXPECT_EQ(
+        t.main.Remote.PathBox.Items[static_cast<std::size_t>(t.main.Remote.PathBox.ItemIndex)],
+        "/dir1/");
+
+    const int linesBeforeReturn = t.serverLines;
+    t.main.RemoteDoubleClick(t.RemoteRow(".."));
+    ASSERT_TRUE(t.WaitForIdle());
+    EXPECT_EQ(t.main.RemoteDirectory, "/");
+    EXPECT_GE(t.RemoteRow("hello.txt"), 0);
+    EXPECT_EQ(t.serverLines, linesBeforeReturn) << "the root came from the listing cache";
+    EXPECT_EQ(t.RemoteRow(".."), -1);
+
+    t.main.Disconnect();
+}
+
+TEST(LocalNavigation, FoldersParentAndPathBox) {
+    Navigator t;
+    t.dir.Write("top/inner/file.txt", "abc");
+    t.dir.Write("top/note.txt", "x");
+    const std::string top = t.dir.path() + "/top/";
+    ASSERT_TRUE(t.main.LocalPathChosen(top));
+    EXPECT_EQ(t.main.LocalDirectory, top);
+
+    t.main.LocalDoubleClick(t.LocalRow("inner"));
+    EXPECT_EQ(t.main.LocalDirectory, top + "inner/");
+    EXPECT_GE(t.LocalRow("file.txt"), 0);
+    t.main.LocalBackspace();
+    EXPECT_EQ(t.main.LocalDirectory, top);
+
+    const long inner = t.LocalRow("inner");
+    t.main.LocalEnter(inner);
+    EXPECT_EQ(t.main.LocalDirectory, top) << "Enter acts only on a selected row";
+    t.main.LocalView.SetSelected(static_cast<std::size_t>(inner), true);
+    t.main.LocalEnter(inner);
+    EXPECT_EQ(t.main.LocalDirectory, top + "inner/");
+    t.main.LocalDoubleClick(t.LocalRow(".."));
+    EXPECT_EQ(t.main.LocalDirectory, top);
+    t.main.LocalParent();
+    EXPECT_EQ(t.main.LocalDirectory, t.dir.path() + "/");
+
+    ASSERT_TRUE(t.main.LocalPathChosen("/"));
+    t.main.LocalBackspace();
+    EXPECT_EQ(t.main.LocalDirectory, "/") << "the root has no parent";
+
+    EXPECT_FALSE(t.main.LocalPathChosen(t.dir.path() + "/gone/"));
+    ASSERT_FALSE(t.ui.messages.empty());
+    EXPECT_EQ(t.ui.messages.back(), "无法存取" + t.dir.path() + "/gone/ .");
+    EXPECT_EQ(t.main.LocalDirectory, "/");
+}
+
+TEST(LocalNavigation, FileDoubleClickFollowsTheSetting) {
+    struct Case {
+        int action;
+        TSessionState state;
+        bool reported;
+    } cases[] = {
+        {0, ssIdle, true},         {0, ssDisconnected, false},  // an upload needs the session
+        {3, ssDisconnected, true}, {1, ssBusy, true},
+        {0, ssReceiving, false},  // nothing while a transfer runs
+    };
+    for (const auto& c : cases) {
+        Navigator t;
+        t.dir.Write("files/a.txt", "abc");
+        ASSERT_TRUE(t.main.LocalPathChosen(t.dir.path() + "/files/"));
+        t.settings.doubleClick = c.action;
+        t.main.State = c.state;
+        t.main.LocalDoubleClick(t.LocalRow("a.txt"));
+        const std::vector<std::pair<bool, int>> expected =
+            c.reported ? std::vector<std::pair<bool, int>>{{false, c.action}}
+                       : std::vector<std::pair<bool, int>>{};
+        EXPECT_EQ(t.fileActions, expected) << c.action << " in state " << int(c.state);
+    }
+}
+
+}  // namespace
+}  // namespace quillon::test
