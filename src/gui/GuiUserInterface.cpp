@@ -1,20 +1,16 @@
 #include "gui/GuiUserInterface.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QInputDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
 
+#include "gui/LoginDialog.h"
 #include "gui/MainWindow.h"
+#include "gui/MessageWindow.h"
 #include "gui/QtText.h"
 #include "session/MainForm.h"
+#include "settings/Settings.h"
 
 namespace quillon {
 
@@ -79,54 +75,31 @@ std::optional<std::string> GuiUserInterface::InputBox(const std::string& caption
 
 LoginPromptResult GuiUserInterface::LoginPrompt(const std::string& text, LoginPromptMode mode,
                                                 const std::string& user) {
-    // A first version of the login dialog: the fields each mode asks for, OK and Cancel.
-    QDialog dialog(&window_);
-    dialog.setWindowTitle(ToQString(text));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* form = new QFormLayout;
-    layout->addLayout(form);
-    auto* userEdit = new QLineEdit(ToQString(user), &dialog);
-    auto* passwordEdit = new QLineEdit(&dialog);
-    passwordEdit->setEchoMode(QLineEdit::Password);
-    auto* save = new QCheckBox(&dialog);
-    if (mode == LoginPromptMode::Challenge) {
-        form->addRow(new QLabel(ToQString(text), &dialog));
-        form->addRow(passwordEdit);
-    } else {
-        form->addRow(userEdit);
-        if (mode == LoginPromptMode::UserAndPassword) {
-            form->addRow(passwordEdit);
-            form->addRow(save);
-        }
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-
-    LoginPromptResult result;
-    if (dialog.exec() != QDialog::Accepted) return result;
-    result.ok = true;
-    result.user = mode == LoginPromptMode::Challenge ? user : FromQString(userEdit->text());
-    result.password = FromQString(passwordEdit->text());
-    result.savePassword = save->isChecked();
-    return result;
+    LoginDialog dialog(text, mode, user, &window_);
+    return dialog.Ask();
 }
 
-void GuiUserInterface::ShowServerMessages(const std::string& caption, const std::string&, int,
-                                          const std::vector<std::string>& lines) {
-    // Until the server-message window exists, the lines are shown in a plain read-only dialog.
-    QDialog dialog(&window_);
-    dialog.setWindowTitle(ToQString(caption));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* text = new QPlainTextEdit(&dialog);
-    text->setReadOnly(true);
-    for (const std::string& line : lines) text->appendPlainText(ToQString(line));
-    layout->addWidget(text);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    dialog.exec();
+void GuiUserInterface::ShowServerMessages(const std::string& caption, const std::string& optionText,
+                                          int kind, const std::vector<std::string>& lines) {
+    if (!messageWindow_) {
+        messageWindow_ =
+            new TfrmMessageWindow(window_.SettingsValues(), window_.SettingsFile(), &window_);
+        const Settings& settings = window_.SettingsValues();
+        messageWindow_->resize(settings.serverMessageWidth, settings.serverMessageHeight);
+    }
+    messageWindow_->Fill(ToQString(caption), ToQString(optionText), kind, lines);
+    // Messages arriving while the person works in another program must not steal the focus.
+    const bool mainActive = window_.isActiveWindow();
+    messageWindow_->setAttribute(Qt::WA_ShowWithoutActivating, !mainActive);
+    messageWindow_->show();
+    if (mainActive) {
+        messageWindow_->raise();
+        messageWindow_->activateWindow();
+    }
+}
+
+TfrmMessageWindow* GuiUserInterface::MessageWindow() const {
+    return messageWindow_;
 }
 
 void GuiUserInterface::SetStatusPanel(int panel, const std::string& text) {

@@ -1,11 +1,15 @@
 #pragma once
-// The desktop answers to the controller's questions: modal Qt dialogs. Their nested loops keep the
-// program's sockets and timers running (QtEventLoop rides on Qt's own loop).
+// The desktop answers to the controller's questions: modal Qt dialogs, whose nested loops keep the
+// program's sockets and timers running (QtEventLoop rides on Qt's own loop). Server messages go to
+// a window that stays open beside the main window.
+#include <QPointer>
+
 #include "session/UserInterface.h"
 
 namespace quillon {
 
 class MainWindow;
+class TfrmMessageWindow;
 
 class GuiUserInterface final : public TUserInterface {
   public:
@@ -25,8 +29,14 @@ class GuiUserInterface final : public TUserInterface {
     void LogAppended(const std::string& text, int colour) override;
     void ClearLog() override;
 
+    // The open server-message window, null when there is none.
+    TfrmMessageWindow* MessageWindow() const;
+
   private:
     MainWindow& window_;
+    // New messages refill the open window instead of stacking a second one; the pointer clears
+    // itself when the window is released.
+    QPointer<TfrmMessageWindow> messageWindow_;
 };
 
 }  // namespace quillon
