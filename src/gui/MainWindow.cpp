@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -215,6 +216,11 @@ void MainWindow::BuildPanes() {
     localCount_->setObjectName("PanelLocalCount");
     remoteCount_ = new QLabel(this);
     remoteCount_->setObjectName("PanelRemoteCount");
+    for (QTreeView* pane : {localPane_, remotePane_}) {
+        pane->installEventFilter(this);
+        connect(pane, &QAbstractItemView::doubleClicked, this,
+                [this, pane] { PaneDoubleClicked(pane); });
+    }
     connect(localPathBox_, &QComboBox::activated, this, &MainWindow::LocalPathChosen);
     connect(remotePathBox_, &QComboBox::activated, this, &MainWindow::RemotePathChosen);
 
@@ -250,6 +256,46 @@ void MainWindow::ConnectControllerHooks() {
     main.OnRemoteListingDone = [this] { RemoteFilled(); };
     main.OnRemotePaneCleared = [this] { RemoteFilled(); };
     main.OnLocalPaneReread = [this] { LocalFilled(); };
+    main.OnStateChanged = [this] { UpdateControls(); };
+}
+
+void MainWindow::PaneDoubleClicked(QTreeView* pane) {
+    const long row = pane->currentIndex().isValid() ? pane->currentIndex().row() : -1;
+    if (pane == remotePane_) {
+        controller_->RemoteDoubleClick(row);
+    } else {
+        controller_->LocalDoubleClick(row);
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    const bool remote = watched == remotePane_;
+    if ((!remote && watched != localPane_) || event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* pane = static_cast<QTreeView*>(watched);
+    TfrmMain& main = *controller_;
+    switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            const long row = pane->currentIndex().isValid() ? pane->currentIndex().row() : -1;
+            if (remote) {
+                main.RemoteEnter(row);
+            } else {
+                main.LocalEnter(row);
+            }
+            return true;
+        }
+        case Qt::Key_Backspace:
+            if (remote) {
+                main.RemoteBackspace();
+            } else {
+                main.LocalBackspace();
+            }
+            return true;
+        default:
+            return QMainWindow::eventFilter(watched, event);
+    }
 }
 
 void MainWindow::LocalFilled() {
@@ -280,7 +326,7 @@ void MainWindow::ShowLocalPathBox() {
     int current = -1;
     for (const TLocalPathItem& item : LocalPathItems(directory)) {
         QString text = QString(item.Indent * 2, QLatin1Char(' ')) + ToQString(item.Path);
-        if (item.Indent == 0) {
+        if (item.Indent == 0 && settings_->freeSpace) {
             const QStorageInfo storage(ToQString(directory));
             if (storage.isValid()) text += ToQString(FreeSpaceText(storage.bytesAvailable()));
         }
@@ -310,14 +356,17 @@ void MainWindow::PaneSelectionChanged(QTreeView* pane, TQuillListView& view, QLa
 
 void MainWindow::LocalPathChosen(int index) {
     const QString path = localPathBox_->itemData(index, kPathRole).toString();
-    if (path.isEmpty()) return;
-    controller_->LocalDirectory = FromQString(path);
-    controller_->RefreshLocal();
+    if (controller_->LocalPathChosen(FromQString(path))) {
+        localPane_->setFocus();
+    } else {
+        ShowLocalPathBox();
+    }
 }
 
-void MainWindow::RemotePathChosen(int) {
-    // Changing the remote directory needs the controller to list it once the server agreed; until
-    // it can, the box keeps showing where the pane is.
+void MainWindow::RemotePathChosen(int index) {
+    controller_->RemotePathChosen(
+        FromQString(remotePathBox_->itemData(index, kPathRole).toString()));
+    // Until the server has agreed, the box shows where the pane still is.
     remotePathBox_->setCurrentIndex(controller_->Remote.PathBox.ItemIndex);
 }
 
@@ -386,11 +435,14 @@ void MainWindow::UrlClicked(const std::string& url) {
 
 void MainWindow::UpdateControls() {
     const TfrmMain& main = *controller_;
-    const bool idleOrOff =
-        main.State == ssDisconnected || main.State == ssIdle || main.State == ssStarting;
-    btnConnect_->setEnabled(!txtFTPServer_->currentText().isEmpty() && !main.ScriptRunning);
-    btnDisconnect_->setEnabled(main.State != ssDisconnected && main.State != ssStarting);
-    btnAbort_->setEnabled(!idleOrOff);
+    const bool off = main.State == ssDisconnected || main.State == ssStarting;
+    // A session is left with Disconnect (or by connecting from the quick-connect fields): the
+    // connect button is for a window without one.
+    btnConnect_->setEnabled(off && !txtFTPServer_->currentText().isEmpty() && !main.ScriptRunning);
+    btnDisconnect_->setEnabled(!off);
+    // Abort also stops a connection attempt, and sends ABOR when idle.
+    btnAbort_->setEnabled(!off);
+    remotePathBox_->setEnabled(main.Connected());
 }
 
 void MainWindow::RestoreLayout(IniFile& file, bool firstRun) {

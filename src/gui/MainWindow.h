@@ -80,6 +80,8 @@ class MainWindow final : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Enter and Backspace in the panes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
@@ -96,6 +98,7 @@ class MainWindow final : public QMainWindow {
     void ShowRemotePathBox();
     // Copies the pane's selection into the controller's list, then shows the selection form.
     void PaneSelectionChanged(QTreeView* pane, TQuillListView& view, QLabel* panel);
+    void PaneDoubleClicked(QTreeView* pane);
     void LocalPathChosen(int index);
     void RemotePathChosen(int index);
     void SaveLayout();

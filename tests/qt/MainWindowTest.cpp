@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTreeView>
 #include <string>
 
 #include "gui/PaneItemModel.h"
@@ -55,6 +57,29 @@ struct Window {
         TfrmMain& main = window.Controller();
         return loop.RunUntil([&] { return main.State == ssIdle || main.State == ssDisconnected; },
                              ms);
+    }
+    int RemoteRow(const QString& name) {
+        PaneItemModel& model = window.RemoteModel();
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (model.data(model.index(row, 0)).toString() == name) return row;
+        return -1;
+    }
+    // A double-click as the mouse makes it: press, release, double-click, release.
+    static void DoubleClick(QTreeView* pane, int row) {
+        const QRect cell = pane->visualRect(pane->model()->index(row, 0));
+        const QPointF at = cell.center();
+        const QPointF global = pane->viewport()->mapToGlobal(at);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const bool down = type != QEvent::MouseButtonRelease;
+            QMouseEvent event(type, at, global, Qt::LeftButton,
+                              down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(pane->viewport(), &event);
+        }
+    }
+    static void Press(QWidget* widget, int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
     }
     bool RemotePaneShows(const QString& name) {
         PaneItemModel& model = window.RemoteModel();
@@ -108,7 +133,9 @@ TEST(MainWindow, QuickConnectShowsTheRemoteRoot) {
     EXPECT_EQ(t.window.windowTitle(), QString::fromUtf8("Quillon 2.7.6 - 127.0.0.1"));
     EXPECT_EQ(t.window.StatusPanel(0), QString::fromUtf8("空闲 (00:00)"));
     EXPECT_TRUE(t.window.DisconnectButton()->isEnabled());
-    EXPECT_FALSE(t.window.AbortButton()->isEnabled());
+    EXPECT_FALSE(t.window.ConnectButton()->isEnabled()) << "a session is open";
+    EXPECT_TRUE(t.window.AbortButton()->isEnabled()) << "Abort while idle sends ABOR";
+    EXPECT_TRUE(t.window.RemotePathBox()->isEnabled());
     // The new quick connection is offered again in the server box's list.
     EXPECT_GE(t.window.ServerBox()->count(), 1);
 
@@ -123,6 +150,46 @@ TEST(MainWindow, QuickConnectShowsTheRemoteRoot) {
     t.window.DisconnectButton()->click();
     EXPECT_EQ(t.window.windowTitle(), QString::fromUtf8("Quillon 2.7.6"));
     EXPECT_FALSE(t.window.DisconnectButton()->isEnabled());
+    EXPECT_TRUE(t.window.ConnectButton()->isEnabled());
+    EXPECT_FALSE(t.window.RemotePathBox()->isEnabled());
+}
+
+TEST(MainWindow, BrowsesTheRemotePaneWithMouseKeysAndPathBox) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    Window t;
+    Window::Type(t.window.ServerBox()->lineEdit(), "127.0.0.1:ftptest:ftptest:2121");
+    t.window.ConnectButton()->click();
+    ASSERT_TRUE(t.WaitUntilSettled());
+    ASSERT_EQ(t.window.Controller().State, ssIdle) << t.window.LogText().toStdString();
+    QTreeView* pane = t.window.RemotePane();
+
+    Window::DoubleClick(pane, t.RemoteRow("dir1"));
+    ASSERT_TRUE(t.WaitUntilSettled());
+    EXPECT_TRUE(t.RemotePaneShows("one.txt"));
+    EXPECT_EQ(t.window.RemotePathBox()->currentText(), "/dir1/");
+
+    Window::DoubleClick(pane, t.RemoteRow(".."));
+    ASSERT_TRUE(t.WaitUntilSettled());
+    EXPECT_TRUE(t.RemotePaneShows("hello.txt"));
+    EXPECT_EQ(t.window.RemotePathBox()->currentText(), "/");
+
+    // Enter on the selected folder, Backspace back up.
+    pane->setCurrentIndex(t.window.RemoteModel().index(t.RemoteRow("text"), 0));
+    Window::Press(pane, Qt::Key_Return);
+    ASSERT_TRUE(t.WaitUntilSettled());
+    EXPECT_TRUE(t.RemotePaneShows("lines-lf.txt"));
+    Window::Press(pane, Qt::Key_Backspace);
+    ASSERT_TRUE(t.WaitUntilSettled());
+    EXPECT_TRUE(t.RemotePaneShows("hello.txt"));
+
+    // The path box keeps the directories seen; choosing one goes straight there.
+    QComboBox* box = t.window.RemotePathBox();
+    const int dir1 = box->findText("/dir1/");
+    ASSERT_GE(dir1, 0);
+    box->activated(dir1);
+    ASSERT_TRUE(t.WaitUntilSettled());
+    EXPECT_TRUE(t.RemotePaneShows("sub"));
+    EXPECT_EQ(box->currentText(), "/dir1/");
 }
 
 TEST(MainWindow, RefusedConnectionLeavesTheWindowDisconnected) {
