@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "gui/PaneItemModel.h"
+#include "gui/ProgressPanel.h"
 #include "gui/QtText.h"
 #include "gui/WinConsole.h"
 #include "session/MainForm.h"
@@ -245,10 +246,74 @@ void MainWindow::BuildPanes() {
 }
 
 void MainWindow::BuildStatusBar() {
-    for (int i = 0; i < 2; ++i) {
-        statusPanels_[i] = new QLabel(this);
-        statusBar()->addWidget(statusPanels_[i], i == 0 ? 1 : 2);
+    for (int i = 0; i < 4; ++i) {
+        statusLabels_[i] = new QLabel(this);
+        statusLabels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        statusLabels_[i]->setMinimumWidth(0);
     }
+    progress_ = new ProgressPanel(this);
+    statusBar()->addWidget(statusLabels_[0]);
+    statusBar()->addWidget(statusLabels_[1], 1);
+    statusBar()->addWidget(progress_);
+    statusBar()->addWidget(statusLabels_[2]);
+    statusBar()->addWidget(statusLabels_[3]);
+    // Outside a run panel 0 is as wide as the local pane, whatever moves it.
+    localPane_->parentWidget()->installEventFilter(this);
+    HideTransferDisplay();
+}
+
+void MainWindow::LayoutStatusBar() {
+    if (!statusLabels_[0]) return;
+    if (!transferDisplay_) {
+        const QList<int> sizes = panes_->sizes();
+        statusLabels_[0]->setFixedWidth(sizes.isEmpty() ? 0 : std::max(sizes[0], 0));
+        return;
+    }
+    // Wider panels when the screen is not at 96 dots per inch, where the texts take more room.
+    const int w = logicalDpiX() == 96 ? 110 : 120;
+    progress_->setFixedWidth(w + 40);
+    statusLabels_[2]->setFixedWidth(w + 5);
+    statusLabels_[3]->setFixedWidth(w);
+    statusLabels_[0]->setFixedWidth(std::max(width() - (w + 40) - (w + 5) - w - 30, 0));
+}
+
+void MainWindow::ShowTransferDisplay() {
+    if (transferDisplay_) return;
+    transferDisplay_ = true;
+    statusLabels_[1]->hide();
+    progress_->show();
+    statusLabels_[2]->show();
+    statusLabels_[3]->show();
+    LayoutStatusBar();
+}
+
+void MainWindow::HideTransferDisplay() {
+    transferDisplay_ = false;
+    progress_->SetProgress(0, QString());
+    progress_->hide();
+    statusLabels_[2]->clear();
+    statusLabels_[3]->clear();
+    statusLabels_[2]->hide();
+    statusLabels_[3]->hide();
+    statusLabels_[1]->show();
+    LayoutStatusBar();
+}
+
+void MainWindow::ResetFileProgress() {
+    progress_->SetProgress(0, QString());
+    if (!transferDisplay_) return;
+    statusLabels_[1]->clear();
+    statusLabels_[2]->clear();
+    statusLabels_[3]->clear();
+}
+
+void MainWindow::ShowFileProgress(int percent, const QString& rateText) {
+    progress_->SetProgress(percent, rateText);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    LayoutStatusBar();
 }
 
 void MainWindow::ConnectControllerHooks() {
@@ -269,6 +334,10 @@ void MainWindow::PaneDoubleClicked(QTreeView* pane) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == localPane_->parentWidget()) {
+        LayoutStatusBar();
+        return false;
+    }
     const bool remote = watched == remotePane_;
     if ((!remote && watched != localPane_) || event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
@@ -387,12 +456,13 @@ void MainWindow::ReloadHistory() {
 }
 
 QString MainWindow::StatusPanel(int panel) const {
-    if (panel < 0 || panel >= 2) return QString();
-    return statusPanels_[panel]->text();
+    if (panel < 0 || panel >= 4) return QString();
+    return statusLabels_[panel]->text();
 }
 
 void MainWindow::SetStatusPanel(int panel, const QString& text) {
-    if (panel >= 0 && panel < 2) statusPanels_[panel]->setText(text);
+    // Panel 1 keeps its text during a run too; the progress bar is drawn in its place.
+    if (panel >= 0 && panel < 4) statusLabels_[panel]->setText(text);
     UpdateControls();
 }
 
@@ -473,6 +543,7 @@ void MainWindow::ApplySplitterSizes() {
     const int height = std::max(vertical_->height(), 2);
     const int console = std::clamp(layout_.serverSize, 1, height - 1);
     vertical_->setSizes({height - console, console});
+    LayoutStatusBar();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

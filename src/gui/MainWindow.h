@@ -21,6 +21,7 @@ class ConnectionHistory;
 class EventLoop;
 class IniFile;
 class PaneItemModel;
+class ProgressPanel;
 class SiteStore;
 class TfrmMain;
 class TQuillListView;
@@ -69,6 +70,19 @@ class MainWindow final : public QMainWindow {
     Settings& SettingsValues() { return *settings_; }
     IniFile* SettingsFile() { return layoutFile_; }
 
+    // The status bar: two panels when no files are being transferred, four during a run (activity,
+    // progress bar, elapsed time, time left).
+    void ShowTransferDisplay();
+    void HideTransferDisplay();
+    bool TransferDisplayShown() const { return transferDisplay_; }
+    // Empties the progress bar and panels 1 to 3 before the next file.
+    void ResetFileProgress();
+    void ShowFileProgress(int percent, const QString& rateText);
+    ProgressPanel* Progress() const { return progress_; }
+    QLabel* StatusLabel(int panel) const {
+        return panel >= 0 && panel < 4 ? statusLabels_[panel] : nullptr;
+    }
+
     // Called by the user-interface object.
     void SetStatusPanel(int panel, const QString& text);
     void SetApplicationTitle(const QString& title) { applicationTitle_ = title; }
@@ -80,6 +94,7 @@ class MainWindow final : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Enter and Backspace in the panes.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -102,6 +117,8 @@ class MainWindow final : public QMainWindow {
     void LocalPathChosen(int index);
     void RemotePathChosen(int index);
     void SaveLayout();
+    // Panel widths follow the window and, outside a run, the local pane.
+    void LayoutStatusBar();
     void ApplySplitterSizes();
 
     GuiUserInterface ui_;
@@ -130,7 +147,9 @@ class MainWindow final : public QMainWindow {
     WindowLayout layout_;
     bool splitPending_ = false;
     Settings* settings_ = nullptr;
-    QLabel* statusPanels_[2] = {nullptr, nullptr};
+    QLabel* statusLabels_[4] = {nullptr, nullptr, nullptr, nullptr};
+    ProgressPanel* progress_ = nullptr;
+    bool transferDisplay_ = false;
     QString applicationTitle_;
 };
 

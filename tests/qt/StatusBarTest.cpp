@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QSplitter>
+
+#include "gui/MainWindow.h"
+#include "gui/ProgressPanel.h"
+#include "qt/QtEventLoop.h"
+#include "session/MainForm.h"
+#include "support/TempDir.h"
+
+namespace quillon::test {
+namespace {
+
+struct StatusWindow {
+    TempDir dir;
+    QtEventLoop loop;
+    Settings settings;
+    MainWindow window{loop, settings, nullptr, nullptr, dir.path() + "/"};
+    StatusWindow() {
+        window.resize(1000, 600);
+        window.show();
+        QApplication::processEvents();
+    }
+    bool Visible(int panel) const { return window.StatusLabel(panel)->isVisible(); }
+};
+
+TEST(StatusBar, IdleLayoutFollowsTheLocalPaneAndARunShowsFourPanels) {
+    StatusWindow t;
+    MainWindow& w = t.window;
+    EXPECT_TRUE(t.Visible(0));
+    EXPECT_TRUE(t.Visible(1));
+    EXPECT_FALSE(t.Visible(2));
+    EXPECT_FALSE(t.Visible(3));
+    EXPECT_FALSE(w.Progress()->isVisible());
+    EXPECT_EQ(w.StatusLabel(0)->width(), w.PaneSplitter()->sizes()[0]);
+
+    w.PaneSplitter()->setSizes({300, 700});
+    EXPECT_EQ(w.StatusLabel(0)->width(), w.PaneSplitter()->sizes()[0]);
+
+    w.ShowTransferDisplay();
+    QApplication::processEvents();
+    EXPECT_FALSE(t.Visible(1));
+    EXPECT_TRUE(w.Progress()->isVisible());
+    EXPECT_TRUE(t.Visible(2));
+    EXPECT_TRUE(t.Visible(3));
+    const int unit = w.logicalDpiX() == 96 ? 110 : 120;
+    EXPECT_EQ(w.Progress()->width(), unit + 40);
+    EXPECT_EQ(w.StatusLabel(2)->width(), unit + 5);
+    EXPECT_EQ(w.StatusLabel(3)->width(), unit);
+    EXPECT_EQ(w.StatusLabel(0)->width(), w.width() - (unit + 40) - (unit + 5) - unit - 30);
+
+    w.SetStatusPanel(2, QString::fromUtf8("逝去:00:00:07"));
+    w.ShowFileProgress(40, "4,096 (2.000000 KB/s)");
+    w.ResetFileProgress();
+    EXPECT_EQ(w.Progress()->Percent(), 0);
+    EXPECT_TRUE(w.Progress()->RateText().isEmpty());
+    EXPECT_TRUE(w.StatusPanel(2).isEmpty());
+
+    w.HideTransferDisplay();
+    EXPECT_TRUE(t.Visible(1));
+    EXPECT_FALSE(t.Visible(2));
+    EXPECT_FALSE(w.Progress()->isVisible());
+    EXPECT_EQ(w.StatusLabel(0)->width(), w.PaneSplitter()->sizes()[0]);
+}
+
+TEST(StatusBar, ProgressBarIsYellowUpToThePercentage) {
+    ProgressPanel panel;
+    panel.resize(200, 20);
+    struct Case {
+        int percent;
+        int filled;
+    } cases[] = {{0, 0}, {40, 80}, {100, 200}, {150, 200}, {-5, 0}, {33, 66}};
+    for (const auto& c : cases) {
+        panel.SetProgress(c.percent, QString());
+        EXPECT_EQ(panel.FilledWidth(), c.filled) << c.percent;
+        const QImage image = panel.grab().toImage();
+        const QColor yellow(255, 255, 0);
+        if (c.filled > 0) {
+            EXPECT_EQ(image.pixelColor(c.filled - 1, 10), yellow) << c.percent;
+        }
+        if (c.filled < 200) {
+            EXPECT_NE(image.pixelColor(c.filled, 10), yellow) << c.percent;
+        }
+    }
+    // A panel squeezed to nothing draws no bar.
+    panel.resize(5, 20);
+    panel.SetProgress(100, "x");
+    EXPECT_EQ(panel.FilledWidth(), 0);
+}
+
+}  // namespace
+}  // namespace quillon::test
