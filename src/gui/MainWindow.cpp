@@ -9,9 +9,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStorageInfo>
 #include <QStyle>
@@ -23,6 +25,7 @@
 #include "gui/PaneItemModel.h"
 #include "gui/ProgressPanel.h"
 #include "gui/QtText.h"
+#include "gui/QueueItemModel.h"
 #include "gui/WinConsole.h"
 #include "session/MainForm.h"
 #include "ui/CountPanel.h"
@@ -40,7 +43,7 @@ constexpr const char* kClassicFontName = "MS Sans Serif";
 constexpr int kPathRole = Qt::UserRole;
 
 // The box's pane, its path box and its count panel, one above the other.
-QWidget* PaneColumn(QWidget* parent, QComboBox* box, QTreeView* pane, QLabel* count) {
+QWidget* PaneColumn(QWidget* parent, QComboBox* box, QWidget* pane, QLabel* count) {
     auto* column = new QWidget(parent);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -87,10 +90,14 @@ MainWindow::MainWindow(EventLoop& loop, Settings& settings, SiteStore* sites,
 MainWindow::~MainWindow() {
     // The pane models read lists the controller owns, and the controller reports to this window:
     // both go before the widgets do.
+    delete localIcons_;
+    delete remoteIcons_;
     delete localPane_;
     delete remotePane_;
     delete localModel_;
     delete remoteModel_;
+    delete queue_;
+    delete queueModel_;
     delete console_;
     console_ = nullptr;
     controller_.reset();
@@ -222,6 +229,24 @@ void MainWindow::BuildPanes() {
         connect(pane, &QAbstractItemView::doubleClicked, this,
                 [this, pane] { PaneDoubleClicked(pane); });
     }
+    // The icon and list styles show the same rows and selection as the details view.
+    auto makeIconView = [this](QTreeView* details, QListView*& icons, QStackedWidget*& stack,
+                               const char* name) {
+        icons = new QListView(this);
+        icons->setObjectName(name);
+        icons->setModel(details->model());
+        icons->setSelectionModel(details->selectionModel());
+        icons->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        icons->setResizeMode(QListView::Adjust);
+        icons->installEventFilter(this);
+        connect(icons, &QAbstractItemView::doubleClicked, this,
+                [this, icons] { PaneDoubleClicked(icons); });
+        stack = new QStackedWidget(this);
+        stack->addWidget(details);
+        stack->addWidget(icons);
+    };
+    makeIconView(localPane_, localIcons_, localStack_, "LocalIcons");
+    makeIconView(remotePane_, remoteIcons_, remoteStack_, "RemoteIcons");
     connect(localPathBox_, &QComboBox::activated, this, &MainWindow::LocalPathChosen);
     connect(remotePathBox_, &QComboBox::activated, this, &MainWindow::RemotePathChosen);
 
@@ -234,12 +259,26 @@ void MainWindow::BuildPanes() {
 
     panes_ = new QSplitter(Qt::Horizontal, this);
     panes_->setObjectName("PaneSplitter");
-    panes_->addWidget(PaneColumn(panes_, localPathBox_, localPane_, localCount_));
-    panes_->addWidget(PaneColumn(panes_, remotePathBox_, remotePane_, remoteCount_));
+    panes_->addWidget(PaneColumn(panes_, localPathBox_, localStack_, localCount_));
+    panes_->addWidget(PaneColumn(panes_, remotePathBox_, remoteStack_, remoteCount_));
+
+    queueModel_ = new QueueItemModel(main.Queue, this);
+    queue_ = new QTreeView(this);
+    queue_->setObjectName("Queue");
+    queue_->setModel(queueModel_);
+    queue_->setRootIsDecorated(false);
+    queue_->setUniformRowHeights(true);
+    queue_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    queue_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    bottom_ = new QSplitter(Qt::Horizontal, this);
+    bottom_->setObjectName("QueueSplitter");
+    bottom_->addWidget(console_);
+    bottom_->addWidget(queue_);
+
     vertical_ = new QSplitter(Qt::Vertical, this);
     vertical_->setObjectName("ConsoleSplitter");
     vertical_->addWidget(panes_);
-    vertical_->addWidget(console_);
+    vertical_->addWidget(bottom_);
     vertical_->setStretchFactor(0, 3);
     vertical_->setStretchFactor(1, 1);
     centralWidget()->layout()->addWidget(vertical_);
@@ -322,11 +361,50 @@ void MainWindow::ConnectControllerHooks() {
     main.OnRemotePaneCleared = [this] { RemoteFilled(); };
     main.OnLocalPaneReread = [this] { LocalFilled(); };
     main.OnStateChanged = [this] { UpdateControls(); };
+    main.OnQueueChanged = [this] {
+        queueModel_->Reload();
+        for (int column = 0; column < queueModel_->columnCount(); ++column)
+            queue_->resizeColumnToContents(column);
+    };
 }
 
-void MainWindow::PaneDoubleClicked(QTreeView* pane) {
+void MainWindow::SetViewStyle(bool remote, int style) {
+    QTreeView* details = remote ? remotePane_ : localPane_;
+    QListView* icons = remote ? remoteIcons_ : localIcons_;
+    QStackedWidget* stack = remote ? remoteStack_ : localStack_;
+    style = std::clamp(style, 0, 3);
+    (remote ? layout_.remoteIcon : layout_.localIcon) = style;
+    if (style == kViewDetails) {
+        stack->setCurrentWidget(details);
+        return;
+    }
+    const int extent = style == kViewLargeIcons ? 32 : 16;
+    icons->setIconSize(QSize(extent, extent));
+    if (style == kViewLargeIcons) {
+        icons->setViewMode(QListView::IconMode);
+        icons->setFlow(QListView::LeftToRight);
+        icons->setGridSize(QSize(96, 64));
+    } else if (style == kViewSmallIcons) {
+        icons->setViewMode(QListView::ListMode);
+        icons->setFlow(QListView::LeftToRight);
+        icons->setGridSize(QSize(160, 20));
+    } else {
+        // The list style fills columns top to bottom, then left to right.
+        icons->setViewMode(QListView::ListMode);
+        icons->setFlow(QListView::TopToBottom);
+        icons->setGridSize(QSize());
+    }
+    icons->setWrapping(true);
+    stack->setCurrentWidget(icons);
+}
+
+int MainWindow::ViewStyle(bool remote) const {
+    return remote ? layout_.remoteIcon : layout_.localIcon;
+}
+
+void MainWindow::PaneDoubleClicked(QAbstractItemView* pane) {
     const long row = pane->currentIndex().isValid() ? pane->currentIndex().row() : -1;
-    if (pane == remotePane_) {
+    if (pane == remotePane_ || pane == remoteIcons_) {
         controller_->RemoteDoubleClick(row);
     } else {
         controller_->LocalDoubleClick(row);
@@ -338,11 +416,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         LayoutStatusBar();
         return false;
     }
-    const bool remote = watched == remotePane_;
-    if ((!remote && watched != localPane_) || event->type() != QEvent::KeyPress)
+    const bool remote = watched == remotePane_ || watched == remoteIcons_;
+    const bool local = watched == localPane_ || watched == localIcons_;
+    if ((!remote && !local) || event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    auto* pane = static_cast<QTreeView*>(watched);
+    auto* pane = static_cast<QAbstractItemView*>(watched);
     TfrmMain& main = *controller_;
     switch (key->key()) {
         case Qt::Key_Return:
@@ -532,6 +611,9 @@ void MainWindow::RestoreLayout(IniFile& file, bool firstRun) {
     main.RemoteView.SetSortState(layout_.sortRemoteColumn, layout_.sortRemoteAscend);
     main.LocalView.Resort();
     localModel_->Reload();
+    SetViewStyle(false, layout_.localIcon);
+    SetViewStyle(true, layout_.remoteIcon);
+    queue_->setVisible(layout_.queueVisible);
     if (layout_.windowState >= 2) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -543,6 +625,9 @@ void MainWindow::ApplySplitterSizes() {
     const int height = std::max(vertical_->height(), 2);
     const int console = std::clamp(layout_.serverSize, 1, height - 1);
     vertical_->setSizes({height - console, console});
+    const int bottomWidth = std::max(bottom_->width(), 2);
+    const int queue = std::clamp(layout_.queueSize, 1, bottomWidth - 1);
+    bottom_->setSizes({bottomWidth - queue, queue});
     LayoutStatusBar();
 }
 
@@ -562,6 +647,9 @@ void MainWindow::SaveLayout() {
     if (paneSizes.size() == 2) layout_.remoteSize = paneSizes[1];
     const QList<int> consoleSizes = vertical_->sizes();
     if (consoleSizes.size() == 2) layout_.serverSize = consoleSizes[1];
+    const QList<int> queueSizes = bottom_->sizes();
+    if (queueSizes.size() == 2 && queue_->isVisible()) layout_.queueSize = queueSizes[1];
+    layout_.queueVisible = !queue_->isHidden();
     const TfrmMain& main = *controller_;
     layout_.sortLocalColumn = main.LocalView.SortColumn();
     layout_.sortLocalAscend = main.LocalView.Ascending();

@@ -8,7 +8,10 @@
 #include "gui/GuiUserInterface.h"
 #include "settings/WindowLayout.h"
 
+class QAbstractItemView;
 class QComboBox;
+class QListView;
+class QStackedWidget;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,6 +24,7 @@ class ConnectionHistory;
 class EventLoop;
 class IniFile;
 class PaneItemModel;
+class QueueItemModel;
 class ProgressPanel;
 class SiteStore;
 class TfrmMain;
@@ -56,6 +60,19 @@ class MainWindow final : public QMainWindow {
     QLabel* RemoteCountPanel() const { return remoteCount_; }
     QSplitter* PaneSplitter() const { return panes_; }
     QSplitter* ConsoleSplitter() const { return vertical_; }
+    QSplitter* QueueSplitter() const { return bottom_; }
+    QTreeView* QueueView() const { return queue_; }
+    QueueItemModel& QueueModel() { return *queueModel_; }
+    QListView* LocalIconView() const { return localIcons_; }
+    QListView* RemoteIconView() const { return remoteIcons_; }
+
+    // The pane's view style: large icons, small icons, list or details.
+    static constexpr int kViewLargeIcons = 0;
+    static constexpr int kViewSmallIcons = 1;
+    static constexpr int kViewList = 2;
+    static constexpr int kViewDetails = 3;
+    void SetViewStyle(bool remote, int style);
+    int ViewStyle(bool remote) const;
 
     // Lays the window out from section "Setup" of file and keeps file to store the layout in when
     // the window closes. firstRun: no settings file existed, so the panes split at half width.
@@ -113,7 +130,7 @@ class MainWindow final : public QMainWindow {
     void ShowRemotePathBox();
     // Copies the pane's selection into the controller's list, then shows the selection form.
     void PaneSelectionChanged(QTreeView* pane, TQuillListView& view, QLabel* panel);
-    void PaneDoubleClicked(QTreeView* pane);
+    void PaneDoubleClicked(QAbstractItemView* pane);
     void LocalPathChosen(int index);
     void RemotePathChosen(int index);
     void SaveLayout();
@@ -142,6 +159,13 @@ class MainWindow final : public QMainWindow {
     QLabel* remoteCount_ = nullptr;
     QSplitter* panes_ = nullptr;
     QSplitter* vertical_ = nullptr;
+    QSplitter* bottom_ = nullptr;
+    QTreeView* queue_ = nullptr;
+    QueueItemModel* queueModel_ = nullptr;
+    QListView* localIcons_ = nullptr;
+    QListView* remoteIcons_ = nullptr;
+    QStackedWidget* localStack_ = nullptr;
+    QStackedWidget* remoteStack_ = nullptr;
     TWinConsole* console_ = nullptr;
     IniFile* layoutFile_ = nullptr;
     WindowLayout layout_;

@@ -10,17 +10,21 @@ namespace quillon {
 
 namespace {
 
+// The desktop's icon theme first; the style's own icons where the theme has none.
+QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
+    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
+}
+
 QIcon RowIcon(int imageIndex) {
-    QStyle* style = QApplication::style();
     switch (imageIndex) {
         case kImageParent:
-            return style->standardIcon(QStyle::SP_FileDialogToParent);
+            return ThemeIcon("go-up", QStyle::SP_FileDialogToParent);
         case kImageFolder:
-            return style->standardIcon(QStyle::SP_DirIcon);
+            return ThemeIcon("folder", QStyle::SP_DirIcon);
         case kImageLink:
-            return style->standardIcon(QStyle::SP_FileLinkIcon);
+            return ThemeIcon("inode-symlink", QStyle::SP_FileLinkIcon);
         default:
-            return style->standardIcon(QStyle::SP_FileIcon);
+            return ThemeIcon("text-x-generic", QStyle::SP_FileIcon);
     }
 }
 

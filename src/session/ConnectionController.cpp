@@ -173,6 +173,7 @@ void TfrmMain::UrlBranch(const std::string& text, std::string& initialDirectory)
         PendingAction = paSendQueue;
         std::string name(ExtractFileName(url.filePath));
         Queue.push_back(QueueEntry{1, url.filePath, "", LocalDirectory + name});
+        if (OnQueueChanged) OnQueueChanged();
     }
 }
 

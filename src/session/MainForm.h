@@ -181,6 +181,7 @@ class TfrmMain {
     // (0 transfer, 1 view, 2 edit, 3 queue).
     std::function<void(bool remote, int action)> OnFileDoubleClick;
     std::function<void()> OnStateChanged;
+    std::function<void()> OnQueueChanged;  // entries were added, removed or changed
 
   private:
     void FTPLoggedIn();

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QSplitter>
 #include <QTreeView>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "gui/MainWindow.h"
 #include "gui/PaneItemModel.h"
+#include "gui/QueueItemModel.h"
 #include "platform/IniFile.h"
 #include "qt/QtEventLoop.h"
 #include "session/MainForm.h"
@@ -128,6 +130,75 @@ TEST(MainWindowPanes, LayoutIsSavedOnCloseAndRestoredByTheNextWindow) {
     next.show();
     QApplication::processEvents();
     EXPECT_LE(std::abs(next.PaneSplitter()->sizes()[1] - savedRemote), 2);
+}
+
+TEST(MainWindowPanes, ViewStylesAndQueueVisibilityAreRestoredAndKept) {
+    TempDir data;
+    TempDir files;
+    files.Write("docs/a.txt", "x");
+    QtEventLoop loop;
+    Settings settings;
+    settings.path = files.path();
+    IniFile ini{data.File("quillon.ini"), IniFile::Mode::WriteThrough, true};
+    ini.WriteInteger("Setup", "LocalIcon", 0);
+    ini.WriteInteger("Setup", "RemoteIcon", 2);
+    ini.WriteString("Setup", "QueueVisible", "0");
+    {
+        MainWindow window{loop, settings, nullptr, nullptr, data.path() + "/"};
+        window.RestoreLayout(ini, false);
+        window.show();
+        QApplication::processEvents();
+        QListView* icons = window.LocalIconView();
+        ASSERT_TRUE(icons->isVisible());
+        EXPECT_FALSE(window.LocalPane()->isVisible());
+        EXPECT_EQ(icons->viewMode(), QListView::IconMode);
+        EXPECT_EQ(window.RemoteIconView()->viewMode(), QListView::ListMode);
+        EXPECT_EQ(window.RemoteIconView()->flow(), QListView::TopToBottom);
+        EXPECT_FALSE(window.QueueView()->isVisible());
+
+        // The icon view shares the rows and the selection of the details view.
+        TfrmMain& main = window.Controller();
+        const int docs = RowOf(main.LocalView, "docs");
+        ASSERT_GE(docs, 0);
+        icons->selectionModel()->select(window.LocalModel().index(docs, 0),
+                                        QItemSelectionModel::Select);
+        EXPECT_EQ(main.LocalView.SelectedCount(), 1u);
+        EXPECT_EQ(window.LocalCountPanel()->text().toStdString(),
+                  SelectionCountText(main.LocalView));
+        icons->setCurrentIndex(window.LocalModel().index(docs, 0));
+        emit icons->doubleClicked(icons->currentIndex());
+        EXPECT_EQ(main.LocalDirectory, files.path() + "/docs/");
+
+        window.SetViewStyle(false, MainWindow::kViewDetails);
+        EXPECT_TRUE(window.LocalPane()->isVisible());
+        window.SetViewStyle(true, MainWindow::kViewSmallIcons);
+        window.close();
+    }
+    const WindowLayout saved = LoadWindowLayout(ini);
+    EXPECT_EQ(saved.localIcon, 3);
+    EXPECT_EQ(saved.remoteIcon, 1);
+    EXPECT_FALSE(saved.queueVisible);
+}
+
+TEST(MainWindowPanes, QueueListShowsTheEntriesTheControllerAdds) {
+    PaneWindow w;
+    w.window.show();
+    QueueItemModel& queue = w.window.QueueModel();
+    ASSERT_EQ(queue.columnCount(), 3);
+    EXPECT_EQ(queue.headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("文件名"));
+    EXPECT_EQ(queue.headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("大小"));
+    EXPECT_EQ(queue.headerData(2, Qt::Horizontal).toString(), QString::fromUtf8("目标"));
+    EXPECT_EQ(queue.rowCount(), 0);
+
+    // An address naming a file queues its download; port 1 refuses, the entry stays.
+    TfrmMain& main = w.window.Controller();
+    main.LocalDirectory = "/tmp/in/";
+    main.ServerTextEdited("ftp://127.0.0.1:1/pub/file.zip");
+    main.btnConnectClick();
+    ASSERT_EQ(queue.rowCount(), 1);
+    EXPECT_EQ(queue.data(queue.index(0, 0)).toString(), "/pub/file.zip");
+    EXPECT_EQ(queue.data(queue.index(0, 2)).toString(), "/tmp/in/file.zip");
+    main.Abort();
 }
 
 TEST(MainWindowPanes, HideHeaderAndSelectLineAreApplied) {

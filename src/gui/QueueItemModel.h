@@ -1,0 +1,29 @@
+#pragma once
+// The transfer queue as the window shows it: one row per entry with its source, size and target.
+// The controller owns the entries; the model is reset whenever it reports a change.
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "session/MainForm.h"
+
+namespace quillon {
+
+class QueueItemModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+  public:
+    explicit QueueItemModel(const std::vector<QueueEntry>& queue, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    void Reload();
+
+  private:
+    const std::vector<QueueEntry>& queue_;
+};
+
+}  // namespace quillon
