@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDropEvent>
+#include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -270,6 +273,13 @@ void MainWindow::BuildPanes() {
     queue_->setUniformRowHeights(true);
     queue_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     queue_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (QAbstractItemView* list :
+         {static_cast<QAbstractItemView*>(queue_), static_cast<QAbstractItemView*>(remotePane_),
+          static_cast<QAbstractItemView*>(remoteIcons_)}) {
+        list->setAcceptDrops(true);
+        list->viewport()->setAcceptDrops(true);
+        list->viewport()->installEventFilter(this);
+    }
     bottom_ = new QSplitter(Qt::Horizontal, this);
     bottom_->setObjectName("QueueSplitter");
     bottom_->addWidget(console_);
@@ -411,7 +421,37 @@ void MainWindow::PaneDoubleClicked(QAbstractItemView* pane) {
     }
 }
 
+bool MainWindow::FileDropEvent(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    const bool toQueue = watched == queue_->viewport();
+    const bool toRemote =
+        watched == remotePane_->viewport() || watched == remoteIcons_->viewport();
+    if (!toQueue && !toRemote) return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    std::vector<std::string> paths;
+    if (drop->mimeData()->hasUrls()) {
+        for (const QUrl& url : drop->mimeData()->urls())
+            // Names stay the bytes the file system has, whatever their encoding.
+            if (url.isLocalFile())
+                paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    const bool accepted = !paths.empty() && (toQueue || controller_->RemoteAcceptsDrops());
+    if (!accepted) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop && controller_->OnFileDrop)
+        controller_->OnFileDrop(
+            toQueue ? TfrmMain::TDropTarget::Queue : TfrmMain::TDropTarget::RemotePane, paths);
+    return true;
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (FileDropEvent(watched, event)) return true;
     if (event->type() == QEvent::Resize && watched == localPane_->parentWidget()) {
         LayoutStatusBar();
         return false;

@@ -131,6 +131,9 @@ class MainWindow final : public QMainWindow {
     // Copies the pane's selection into the controller's list, then shows the selection form.
     void PaneSelectionChanged(QTreeView* pane, TQuillListView& view, QLabel* panel);
     void PaneDoubleClicked(QAbstractItemView* pane);
+    // Files dragged in from the file manager onto the remote pane or the queue; true when the
+    // event was one of those.
+    bool FileDropEvent(QObject* watched, QEvent* event);
     void LocalPathChosen(int index);
     void RemotePathChosen(int index);
     void SaveLayout();

@@ -182,6 +182,11 @@ class TfrmMain {
     std::function<void(bool remote, int action)> OnFileDoubleClick;
     std::function<void()> OnStateChanged;
     std::function<void()> OnQueueChanged;  // entries were added, removed or changed
+    // Files and folders dropped from the desktop's file manager onto a list, as local paths.
+    enum class TDropTarget { RemotePane, Queue };
+    std::function<void(TDropTarget target, const std::vector<std::string>& paths)> OnFileDrop;
+    // The remote pane takes dropped files only while the session is idle.
+    bool RemoteAcceptsDrops() const { return State == ssIdle; }
 
   private:
     void FTPLoggedIn();

@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
+#include <QMimeData>
 #include <QSplitter>
 #include <QTreeView>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -199,6 +202,46 @@ TEST(MainWindowPanes, QueueListShowsTheEntriesTheControllerAdds) {
     EXPECT_EQ(queue.data(queue.index(0, 0)).toString(), "/pub/file.zip");
     EXPECT_EQ(queue.data(queue.index(0, 2)).toString(), "/tmp/in/file.zip");
     main.Abort();
+}
+
+TEST(MainWindowPanes, FilesDroppedFromTheFileManagerReachTheController) {
+    PaneWindow w;
+    w.window.show();
+    TfrmMain& main = w.window.Controller();
+    std::vector<std::pair<TfrmMain::TDropTarget, std::vector<std::string>>> drops;
+    main.OnFileDrop = [&](TfrmMain::TDropTarget target, const std::vector<std::string>& paths) {
+        drops.emplace_back(target, paths);
+    };
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/tmp/a b.txt"), QUrl("https://example.com/x"),
+                   QUrl::fromLocalFile("/tmp/目录")});
+    QMimeData text;
+    text.setText("not a file");
+    // Returns whether the drop was accepted.
+    auto dropOn = [](QWidget* viewport, const QMimeData& data) {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        return drop.isAccepted();
+    };
+    const std::vector<std::string> expected{"/tmp/a b.txt", "/tmp/目录"};
+
+    EXPECT_TRUE(dropOn(w.window.QueueView()->viewport(), files));
+    EXPECT_FALSE(dropOn(w.window.QueueView()->viewport(), text));
+    EXPECT_FALSE(dropOn(w.window.RemotePane()->viewport(), files)) << "no session to upload to";
+    main.State = ssIdle;
+    EXPECT_TRUE(dropOn(w.window.RemotePane()->viewport(), files));
+    main.State = ssBusy;
+    EXPECT_FALSE(dropOn(w.window.RemotePane()->viewport(), files)) << "busy with a command";
+    main.State = ssDisconnected;
+
+    ASSERT_EQ(drops.size(), 2u);
+    EXPECT_EQ(drops[0].first, TfrmMain::TDropTarget::Queue);
+    EXPECT_EQ(drops[0].second, expected);
+    EXPECT_EQ(drops[1].first, TfrmMain::TDropTarget::RemotePane);
+    EXPECT_EQ(drops[1].second, expected);
 }
 
 TEST(MainWindowPanes, HideHeaderAndSelectLineAreApplied) {
