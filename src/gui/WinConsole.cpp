@@ -249,7 +249,8 @@ void TWinConsole::LineAdded() {
         viewport()->update();
     } else {
         // Moving the picture up and drawing only the freed strip keeps a busy log cheap.
-        viewport()->scroll(0, -line.Rows * RowHeight());
+        const int shift = line.Rows * RowHeight();
+        viewport()->scroll(0, scrollDir_ == sdUp ? -shift : shift);
     }
 }
 
@@ -294,7 +295,33 @@ std::vector<TWinConsole::VisibleRow> TWinConsole::VisibleRows() const {
         }
         end -= line.Rows;
     }
+    if (scrollDir_ == sdDown) {
+        // The same rows with the order of the lines reversed: the newest line at the top, each
+        // line's own rows still reading downwards. Rows come newest line first, last row first.
+        const int viewHeight = viewport()->height();
+        std::size_t first = 0;
+        while (first < rows.size()) {
+            std::size_t last = first;
+            while (last + 1 < rows.size() && rows[last + 1].line == rows[first].line) ++last;
+            // rows[first] is the line's bottom row, rows[last] its top row.
+            const int blockTop = rows[last].top;
+            const int blockBottom = rows[first].top + height;
+            const int mirroredTop = viewHeight - blockBottom;
+            for (std::size_t i = first; i <= last; ++i)
+                rows[i].top = mirroredTop + (rows[i].top - blockTop);
+            first = last + 1;
+        }
+    }
     return rows;
+}
+
+void TWinConsole::SetScrollDir(TScrollDir direction) {
+    if (direction == scrollDir_) return;
+    scrollDir_ = direction;
+    // The end of the log is where the newest line is: at the top of the bar for sdDown.
+    verticalScrollBar()->setInvertedAppearance(direction == sdDown);
+    verticalScrollBar()->setInvertedControls(direction == sdDown);
+    viewport()->update();
 }
 
 std::pair<std::size_t, std::size_t> TWinConsole::SelectionIn(std::size_t line,

@@ -22,6 +22,10 @@ class QMenu;
 
 namespace quillon {
 
+// sdUp: new lines are added at the bottom and the text moves up; sdDown: new lines appear at the
+// top and the text moves down.
+enum TScrollDir { sdDown, sdUp };
+
 class TWinConsole final : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -31,6 +35,9 @@ class TWinConsole final : public QAbstractScrollArea {
     ~TWinConsole() override;
 
     TConsoleStore& Store() { return store_; }
+
+    TScrollDir ScrollDir() const { return scrollDir_; }
+    void SetScrollDir(TScrollDir direction);
 
     bool NoColors = false;
     QColor SelectColor = QColor(0, 128, 128);
@@ -95,6 +102,7 @@ class TWinConsole final : public QAbstractScrollArea {
     std::optional<Hit> pressHit_;
     std::optional<Hit> dragHit_;
     QPoint pressPoint_;
+    TScrollDir scrollDir_ = sdUp;
 };
 
 }  // namespace quillon

@@ -114,6 +114,24 @@ TEST(WinConsole, KeepsTheViewWhileTheUserReadsFurtherUp) {
     EXPECT_FALSE(c.view.CharacterPosition(19, 0).has_value());
 }
 
+TEST(WinConsole, ScrollDirDownPutsTheNewestLineOnTop) {
+    Console c(60, 120);
+    const std::string wrapped = "first part second part third part";
+    c.Add("older");
+    c.Add(wrapped);
+    c.view.SetScrollDir(sdDown);
+    const QPoint older = c.At(0, 0);
+    const QPoint start = c.At(1, 0);
+    const QPoint end = c.At(1, wrapped.size() - 1);
+    EXPECT_LT(start.y(), older.y()) << "the newest line is above the older one";
+    EXPECT_LT(start.y(), end.y()) << "a wrapped line still reads downwards";
+    EXPECT_LT(end.y(), older.y());
+    EXPECT_LT(start.y(), c.view.RowHeight()) << "and starts at the top";
+
+    c.view.SetScrollDir(sdUp);
+    EXPECT_GT(c.At(1, 0).y(), c.At(0, 0).y());
+}
+
 TEST(WinConsole, PopupMenuOffersCopySaveAndClear) {
     Console c;
     const QList<QAction*> actions = c.view.Menu()->actions();
