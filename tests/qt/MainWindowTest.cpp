@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <string>
 
@@ -190,6 +192,33 @@ TEST(MainWindow, BrowsesTheRemotePaneWithMouseKeysAndPathBox) {
     ASSERT_TRUE(t.WaitUntilSettled());
     EXPECT_TRUE(t.RemotePaneShows("sub"));
     EXPECT_EQ(box->currentText(), "/dir1/");
+}
+
+TEST(MainWindow, ListingArrivesWhileAModalBoxIsOpen) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    Window t;
+    Window::Type(t.window.ServerBox()->lineEdit(), "127.0.0.1:ftptest:ftptest:2121");
+    t.window.ConnectButton()->click();
+    ASSERT_TRUE(t.WaitUntilSettled());
+    ASSERT_EQ(t.window.Controller().State, ssIdle) << t.window.LogText().toStdString();
+
+    // The directory change and its listing run while the box's own loop is the only one.
+    TfrmMain& main = t.window.Controller();
+    main.RemoteDoubleClick(t.RemoteRow("dir1"));
+    ASSERT_EQ(main.State, ssBusy);
+    QMessageBox box(QMessageBox::Information, "Quillon", "modal", QMessageBox::Ok, &t.window);
+    bool listedWhileOpen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (main.State == ssIdle && t.RemotePaneShows("one.txt")) {
+            listedWhileOpen = true;
+            box.accept();
+        }
+    });
+    poll.start(10);
+    QTimer::singleShot(10000, &box, &QMessageBox::accept);  // never hang the suite
+    box.exec();
+    EXPECT_TRUE(listedWhileOpen) << "the listing stalled behind the modal box";
 }
 
 TEST(MainWindow, RefusedConnectionLeavesTheWindowDisconnected) {
