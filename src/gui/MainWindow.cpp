@@ -423,11 +423,9 @@ void MainWindow::PaneDoubleClicked(QAbstractItemView* pane) {
 
 bool MainWindow::FileDropEvent(QObject* watched, QEvent* event) {
     const auto type = event->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
-        return false;
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
     const bool toQueue = watched == queue_->viewport();
-    const bool toRemote =
-        watched == remotePane_->viewport() || watched == remoteIcons_->viewport();
+    const bool toRemote = watched == remotePane_->viewport() || watched == remoteIcons_->viewport();
     if (!toQueue && !toRemote) return false;
     auto* drop = static_cast<QDropEvent*>(event);
     std::vector<std::string> paths;
