@@ -484,9 +484,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
+void MainWindow::AutoSizeColumns(QTreeView* pane) {
+    for (int column = 0; column < pane->model()->columnCount(); ++column) {
+        pane->resizeColumnToContents(column);
+        if (pane->header()->sectionSize(column) < kColumnWidths[column])
+            pane->header()->resizeSection(column, kColumnWidths[column]);
+    }
+}
+
 void MainWindow::LocalFilled() {
     TfrmMain& main = *controller_;
     localModel_->Reload();
+    if (settings_->localAutoSize) AutoSizeColumns(localPane_);
     ShowLocalPathBox();
     localCount_->setText(ToQString(
         FullCountText(main.LocalView, main.LocalCounts.Folders, main.Session.localFilter)));
@@ -495,6 +504,7 @@ void MainWindow::LocalFilled() {
 void MainWindow::RemoteFilled() {
     TfrmMain& main = *controller_;
     remoteModel_->Reload();
+    if (settings_->remoteAutoSize && !main.RemoteView.Empty()) AutoSizeColumns(remotePane_);
     ShowRemotePathBox();
     // A cleared pane (disconnected) has nothing to count.
     if (main.RemoteView.Empty() && main.RemoteDirectory.empty()) {
@@ -649,6 +659,19 @@ void MainWindow::RestoreLayout(IniFile& file, bool firstRun) {
     main.RemoteView.SetSortState(layout_.sortRemoteColumn, layout_.sortRemoteAscend);
     main.LocalView.Resort();
     localModel_->Reload();
+    // Widths the user set are kept only for panes that do not size their columns themselves.
+    if (!settings_->localAutoSize) {
+        const int widths[] = {layout_.localNameWidth, layout_.localSizeWidth,
+                              layout_.localDateWidth};
+        for (int column = 0; column < 3; ++column)
+            localPane_->header()->resizeSection(column, std::max(widths[column], 1));
+    }
+    if (!settings_->remoteAutoSize) {
+        const int widths[] = {layout_.remoteNameWidth, layout_.remoteSizeWidth,
+                              layout_.remoteDateWidth, layout_.remoteAttrWidth};
+        for (int column = 0; column < 4; ++column)
+            remotePane_->header()->resizeSection(column, std::max(widths[column], 1));
+    }
     SetViewStyle(false, layout_.localIcon);
     SetViewStyle(true, layout_.remoteIcon);
     queue_->setVisible(layout_.queueVisible);

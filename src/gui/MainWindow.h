@@ -124,6 +124,8 @@ class MainWindow final : public QMainWindow {
     // Shows the controller's quick-connect fields (typing a server clears user and password).
     void ShowFields();
     void ReloadHistory();
+    // Column widths fitted to the rows, never below the columns' minimum widths.
+    void AutoSizeColumns(QTreeView* pane);
     void LocalFilled();
     void RemoteFilled();
     void ShowLocalPathBox();

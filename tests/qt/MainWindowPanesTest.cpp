@@ -183,6 +183,32 @@ TEST(MainWindowPanes, ViewStylesAndQueueVisibilityAreRestoredAndKept) {
     EXPECT_FALSE(saved.queueVisible);
 }
 
+TEST(MainWindowPanes, ColumnsFitTheRowsOrKeepTheStoredWidths) {
+    TempDir data;
+    TempDir files;
+    files.Write(std::string(120, 'n') + ".txt", "x");
+    QtEventLoop loop;
+    Settings settings;
+    settings.path = files.path();
+    IniFile ini{data.File("quillon.ini"), IniFile::Mode::WriteThrough, true};
+    ini.WriteInteger("Setup", "LocalNameWidth", 123);
+    ini.WriteInteger("Setup", "RemoteAttrWidth", 77);
+    {
+        MainWindow window{loop, settings, nullptr, nullptr, data.path() + "/"};
+        window.RestoreLayout(ini, false);
+        window.Controller().RefreshLocal();
+        EXPECT_GT(window.LocalPane()->header()->sectionSize(0), 300) << "fitted to the long name";
+        EXPECT_GE(window.LocalPane()->header()->sectionSize(1), 70);
+    }
+    settings.localAutoSize = false;
+    settings.remoteAutoSize = false;
+    MainWindow window{loop, settings, nullptr, nullptr, data.path() + "/"};
+    window.RestoreLayout(ini, false);
+    window.Controller().RefreshLocal();
+    EXPECT_EQ(window.LocalPane()->header()->sectionSize(0), 123);
+    EXPECT_EQ(window.RemotePane()->header()->sectionSize(3), 77);
+}
+
 TEST(MainWindowPanes, QueueListShowsTheEntriesTheControllerAdds) {
     PaneWindow w;
     w.window.show();
