@@ -7,7 +7,6 @@
 #include "session/MainForm.h"
 #include "session/StatusTexts.h"
 #include "settings/StoredPassword.h"
-#include "ui/PathBox.h"
 
 namespace quillon {
 
@@ -247,8 +246,7 @@ void TfrmMain::FTPLoggedIn() {
     ui_.SetCaption(std::string(kProgramTitle) + " - " + DisplayName);
     ui_.SetApplicationTitle(DisplayName);
     // Known from here on, even when the pane is not listed at once.
-    RemoteDirectory =
-        IncludeTrailingSeparator(FTP.InitialDirectory.empty() ? "/" : FTP.InitialDirectory);
+    RemoteDirectory = CurrentRemotePath();
     if (settings_.autoSendQueue) PendingAction = paSendQueue;
     if ((!Queue.empty() && PendingAction == paResumeQueue) || PendingAction == paSendQueue) {
         if (OnStartQueue)
@@ -265,13 +263,9 @@ void TfrmMain::FTPLoggedIn() {
 }
 
 void TfrmMain::RefreshRemote() {
-    RemoteDirectory =
-        IncludeTrailingSeparator(FTP.InitialDirectory.empty() ? "/" : FTP.InitialDirectory);
+    RemoteDirectory = CurrentRemotePath();
     if (!settings_.autoRefresh && !ScriptRunning && !TransferInProgress()) {
-        Remote.BeginListing("", false);
-        Remote.CurrentPath = RemoteDirectory;
-        RebuildRemotePathBox(Remote.PathBox, RemoteDirectory);
-        RemoteView.EndUpdate();
+        Remote.ShowUnlisted(RemoteDirectory);
         if (OnRemotePaneCleared) OnRemotePaneCleared();
         EnterIdle();
         return;
@@ -326,7 +320,7 @@ void TfrmMain::ShowDisconnected(bool clearRemote) {
     FTP.CloseSession();
     ShowStatus(0);
     if (clearRemote && RemoteView.Count() > 0) {
-        Remote.BeginListing("", false);
+        Remote.Clear();
         if (OnRemotePaneCleared) OnRemotePaneCleared();
     }
     ui_.SetStatusPanel(1, "");

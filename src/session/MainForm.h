@@ -195,6 +195,8 @@ class TfrmMain {
     void FTPFtpError(FtpError error, const std::string& addinfo);
     void FTPListingDone();
     void FTPDirectoryChanged();
+    // The client's current directory with its trailing separator ("/" before the server said).
+    std::string CurrentRemotePath() const;
     void FinishRemoteListing(bool succeeded);
     // A remote command of its own (a directory change): busy, with its status text.
     void BeginRemoteCommand();

@@ -10,6 +10,26 @@
 
 namespace quillon {
 
+namespace {
+
+// The row a pane event names, or null for no row (-1) or one that has gone meanwhile.
+const TPaneRow* RowAt(const TQuillListView& view, long row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= view.Count()) return nullptr;
+    return &view.Row(static_cast<std::size_t>(row));
+}
+
+// Enter acts on the focused row only when it is also selected.
+const TPaneRow* SelectedRowAt(const TQuillListView& view, long row) {
+    const TPaneRow* target = RowAt(view, row);
+    return target && view.IsSelected(static_cast<std::size_t>(row)) ? target : nullptr;
+}
+
+}  // namespace
+
+std::string TfrmMain::CurrentRemotePath() const {
+    return IncludeTrailingSeparator(FTP.InitialDirectory.empty() ? "/" : FTP.InitialDirectory);
+}
+
 void TfrmMain::SetState(TSessionState state) {
     State = state;
     if (OnStateChanged) OnStateChanged();
@@ -35,8 +55,9 @@ void TfrmMain::ChangeRemoteDirUp() {
 }
 
 void TfrmMain::RemoteDoubleClick(long row) {
-    if (State != ssIdle || row < 0 || static_cast<std::size_t>(row) >= RemoteView.Count()) return;
-    const TPaneRow& target = RemoteView.Row(static_cast<std::size_t>(row));
+    const TPaneRow* found = RowAt(RemoteView, row);
+    if (State != ssIdle || !found) return;
+    const TPaneRow& target = *found;
     if (target.ImageIndex == kImageFile) {
         if (OnFileDoubleClick) OnFileDoubleClick(true, settings_.doubleClick);
         return;
@@ -55,11 +76,9 @@ void TfrmMain::RemoteDoubleClick(long row) {
 
 void TfrmMain::RemoteEnter(long row) {
     // Changing directory in the middle of a transfer or another command would confuse both.
-    if (State != ssIdle || row < 0 || static_cast<std::size_t>(row) >= RemoteView.Count()) return;
-    const auto index = static_cast<std::size_t>(row);
-    if (!RemoteView.IsSelected(index)) return;
-    const TPaneRow& target = RemoteView.Row(index);
-    if (target.ImageIndex == kImageFile) return;
+    const TPaneRow* found = SelectedRowAt(RemoteView, row);
+    if (State != ssIdle || !found || found->ImageIndex == kImageFile) return;
+    const TPaneRow& target = *found;
     BeginRemoteCommand();
     if (target.ImageIndex == kImageParent) {
         FTP.ChangeDir(ParentOfPath(RemoteDirectory));
@@ -107,8 +126,7 @@ void TfrmMain::FTPDirectoryChanged() {
         EnterIdle();
         return;
     }
-    const std::string directory =
-        IncludeTrailingSeparator(FTP.InitialDirectory.empty() ? "/" : FTP.InitialDirectory);
+    const std::string directory = CurrentRemotePath();
     Remote.PathBox.InsertIfMissing(directory);
     // A link the server refused to enter leaves its trail entry without a target, so ".." never
     // matches it.
@@ -126,10 +144,9 @@ void TfrmMain::EnterLocalDirectory(std::string directory) {
 }
 
 void TfrmMain::LocalDoubleClick(long row) {
-    if (TransferInProgress() || row < 0 || static_cast<std::size_t>(row) >= LocalView.Count())
-        return;
-    const TPaneRow& target = LocalView.Row(static_cast<std::size_t>(row));
-    switch (target.ImageIndex) {
+    const TPaneRow* target = RowAt(LocalView, row);
+    if (TransferInProgress() || !target) return;
+    switch (target->ImageIndex) {
         case kImageParent:
             EnterLocalDirectory(ParentOfPath(LocalDirectory));
             return;
@@ -139,20 +156,18 @@ void TfrmMain::LocalDoubleClick(long row) {
             if (OnFileDoubleClick) OnFileDoubleClick(false, settings_.doubleClick);
             return;
         default:
-            EnterLocalDirectory(LocalDirectory + target.Caption);
+            EnterLocalDirectory(LocalDirectory + target->Caption);
             return;
     }
 }
 
 void TfrmMain::LocalEnter(long row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= LocalView.Count()) return;
-    const auto index = static_cast<std::size_t>(row);
-    if (!LocalView.IsSelected(index)) return;
-    const TPaneRow& target = LocalView.Row(index);
-    if (target.ImageIndex == kImageParent) {
+    const TPaneRow* target = SelectedRowAt(LocalView, row);
+    if (!target) return;
+    if (target->ImageIndex == kImageParent) {
         EnterLocalDirectory(ParentOfPath(LocalDirectory));
-    } else if (target.ImageIndex != kImageFile) {
-        EnterLocalDirectory(LocalDirectory + target.Caption);
+    } else if (target->ImageIndex != kImageFile) {
+        EnterLocalDirectory(LocalDirectory + target->Caption);
     }
 }
 

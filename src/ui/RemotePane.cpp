@@ -54,6 +54,18 @@ void TRemotePane::ClearRows() {
     Counts = {};
 }
 
+void TRemotePane::Clear() {
+    cache_.AbandonWriting();
+    ClearRows();
+    view_.EndUpdate();
+}
+
+void TRemotePane::ShowUnlisted(std::string_view path) {
+    Clear();
+    CurrentPath = path;
+    RebuildRemotePathBox(PathBox, path);
+}
+
 void TRemotePane::BeginListing(std::string_view path, bool mayCache) {
     ClearRows();
     if (mayCache && !cache_.Contains(path)) cache_.BeginWriting(path);

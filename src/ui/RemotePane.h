@@ -55,6 +55,11 @@ class TRemotePane {
     // Before a LIST: clears the rows and counts; when mayCache (the session state is neither
     // ssSending nor ssDeletingTree) and path has no cache entry yet, the listing is cached.
     void BeginListing(std::string_view path, bool mayCache);
+    // Empties the pane without listing anything (the session closed).
+    void Clear();
+    // Empties the pane of a directory that is not listed (automatic listing is off): the path box
+    // still shows where the session is.
+    void ShowUnlisted(std::string_view path);
     // One listing line (fiListingLine). False when the line does not parse.
     bool AddListingLine(TFTPServerType type, std::string_view line, const TRemoteRowRules& rules);
     // On OnListingDone, and after showing from the cache. An empty initialDirectory becomes "/".
