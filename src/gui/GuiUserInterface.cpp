@@ -108,7 +108,6 @@ void GuiUserInterface::SetStatusPanel(int panel, const std::string& text) {
 
 void GuiUserInterface::SetCaption(const std::string& caption) {
     window_.setWindowTitle(ToQString(caption));
-    window_.UpdateControls();
 }
 
 void GuiUserInterface::SetApplicationTitle(const std::string& title) {

@@ -45,6 +45,11 @@ constexpr int kColumnWidths[] = {100, 70, 110, 65};
 constexpr const char* kClassicFontName = "MS Sans Serif";
 constexpr int kPathRole = Qt::UserRole;
 
+// The row an event on the pane refers to; -1 for none.
+long FocusedRow(const QAbstractItemView* pane) {
+    return pane->currentIndex().isValid() ? pane->currentIndex().row() : -1;
+}
+
 // The box's pane, its path box and its count panel, one above the other.
 QWidget* PaneColumn(QWidget* parent, QComboBox* box, QWidget* pane, QLabel* count) {
     auto* column = new QWidget(parent);
@@ -413,7 +418,7 @@ int MainWindow::ViewStyle(bool remote) const {
 }
 
 void MainWindow::PaneDoubleClicked(QAbstractItemView* pane) {
-    const long row = pane->currentIndex().isValid() ? pane->currentIndex().row() : -1;
+    const long row = FocusedRow(pane);
     if (pane == remotePane_ || pane == remoteIcons_) {
         controller_->RemoteDoubleClick(row);
     } else {
@@ -463,15 +468,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     TfrmMain& main = *controller_;
     switch (key->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: {
-            const long row = pane->currentIndex().isValid() ? pane->currentIndex().row() : -1;
+        case Qt::Key_Enter:
             if (remote) {
-                main.RemoteEnter(row);
+                main.RemoteEnter(FocusedRow(pane));
             } else {
-                main.LocalEnter(row);
+                main.LocalEnter(FocusedRow(pane));
             }
             return true;
-        }
         case Qt::Key_Backspace:
             if (remote) {
                 main.RemoteBackspace();
@@ -590,14 +593,11 @@ QString MainWindow::StatusPanel(int panel) const {
 void MainWindow::SetStatusPanel(int panel, const QString& text) {
     // Panel 1 keeps its text during a run too; the progress bar is drawn in its place.
     if (panel >= 0 && panel < 4) statusLabels_[panel]->setText(text);
-    UpdateControls();
 }
 
 void MainWindow::AppendLastLogLine() {
     // The controller may still log while it shuts down, after the console is gone.
-    if (!console_) return;
-    console_->LineAdded();
-    UpdateControls();
+    if (console_) console_->LineAdded();
 }
 
 void MainWindow::ClearLogView() {
@@ -660,18 +660,16 @@ void MainWindow::RestoreLayout(IniFile& file, bool firstRun) {
     main.LocalView.Resort();
     localModel_->Reload();
     // Widths the user set are kept only for panes that do not size their columns themselves.
-    if (!settings_->localAutoSize) {
-        const int widths[] = {layout_.localNameWidth, layout_.localSizeWidth,
-                              layout_.localDateWidth};
-        for (int column = 0; column < 3; ++column)
-            localPane_->header()->resizeSection(column, std::max(widths[column], 1));
-    }
-    if (!settings_->remoteAutoSize) {
-        const int widths[] = {layout_.remoteNameWidth, layout_.remoteSizeWidth,
-                              layout_.remoteDateWidth, layout_.remoteAttrWidth};
-        for (int column = 0; column < 4; ++column)
-            remotePane_->header()->resizeSection(column, std::max(widths[column], 1));
-    }
+    auto setWidths = [](QTreeView* pane, std::initializer_list<int> widths) {
+        int column = 0;
+        for (int width : widths) pane->header()->resizeSection(column++, std::max(width, 1));
+    };
+    if (!settings_->localAutoSize)
+        setWidths(localPane_,
+                  {layout_.localNameWidth, layout_.localSizeWidth, layout_.localDateWidth});
+    if (!settings_->remoteAutoSize)
+        setWidths(remotePane_, {layout_.remoteNameWidth, layout_.remoteSizeWidth,
+                                layout_.remoteDateWidth, layout_.remoteAttrWidth});
     SetViewStyle(false, layout_.localIcon);
     SetViewStyle(true, layout_.remoteIcon);
     queue_->setVisible(layout_.queueVisible);

@@ -106,7 +106,8 @@ class MainWindow final : public QMainWindow {
     void AppendLastLogLine();
     void ClearLogView();
     void UrlClicked(const std::string& url);
-    // The enabling rules of the quick-connect buttons, from the controller's state.
+    // The enabling rules of the quick-connect buttons, from the controller's state; run on every
+    // state change and after the user edits the server box.
     void UpdateControls();
 
   protected:
