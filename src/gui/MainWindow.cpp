@@ -487,18 +487,40 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-void MainWindow::AutoSizeColumns(QTreeView* pane) {
-    for (int column = 0; column < pane->model()->columnCount(); ++column) {
-        pane->resizeColumnToContents(column);
-        if (pane->header()->sectionSize(column) < kColumnWidths[column])
-            pane->header()->resizeSection(column, kColumnWidths[column]);
+void MainWindow::AutoSizeColumns(QTreeView* pane, const TQuillListView& view) {
+    // Asking the view to fit its columns lays out every row: seconds for a large listing. The
+    // widest text is almost always among the longest, so only those are measured.
+    constexpr std::size_t kMeasured = 64;
+    const QFontMetrics metrics(pane->font());
+    const int margins =
+        2 * pane->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pane) + 8;
+    std::vector<std::pair<std::size_t, std::size_t>> lengths;  // (byte length, row)
+    lengths.reserve(view.Count());
+    for (int column = 0; column < static_cast<int>(view.Columns.size()); ++column) {
+        lengths.clear();
+        for (std::size_t row = 0; row < view.Count(); ++row) {
+            const TPaneRow& item = view.Row(row);
+            const std::string& text = column == 0 ? item.Caption : item.SubItem(column - 1);
+            lengths.emplace_back(text.size(), row);
+        }
+        const std::size_t measured = std::min(kMeasured, lengths.size());
+        std::partial_sort(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(measured),
+                          lengths.end(), std::greater<>());
+        int widest = pane->header()->sectionSizeHint(column);
+        for (std::size_t i = 0; i < measured; ++i) {
+            const TPaneRow& item = view.Row(lengths[i].second);
+            const std::string& text = column == 0 ? item.Caption : item.SubItem(column - 1);
+            widest = std::max(widest, metrics.horizontalAdvance(ToQString(text)) + margins);
+        }
+        if (column == 0) widest += pane->iconSize().width() > 0 ? pane->iconSize().width() + 4 : 20;
+        pane->header()->resizeSection(column, std::max(widest, kColumnWidths[column]));
     }
 }
 
 void MainWindow::LocalFilled() {
     TfrmMain& main = *controller_;
     localModel_->Reload();
-    if (settings_->localAutoSize) AutoSizeColumns(localPane_);
+    if (settings_->localAutoSize) AutoSizeColumns(localPane_, main.LocalView);
     ShowLocalPathBox();
     localCount_->setText(ToQString(
         FullCountText(main.LocalView, main.LocalCounts.Folders, main.Session.localFilter)));
@@ -507,7 +529,8 @@ void MainWindow::LocalFilled() {
 void MainWindow::RemoteFilled() {
     TfrmMain& main = *controller_;
     remoteModel_->Reload();
-    if (settings_->remoteAutoSize && !main.RemoteView.Empty()) AutoSizeColumns(remotePane_);
+    if (settings_->remoteAutoSize && !main.RemoteView.Empty())
+        AutoSizeColumns(remotePane_, main.RemoteView);
     ShowRemotePathBox();
     // A cleared pane (disconnected) has nothing to count.
     if (main.RemoteView.Empty() && main.RemoteDirectory.empty()) {

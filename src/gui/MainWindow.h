@@ -126,7 +126,7 @@ class MainWindow final : public QMainWindow {
     void ShowFields();
     void ReloadHistory();
     // Column widths fitted to the rows, never below the columns' minimum widths.
-    void AutoSizeColumns(QTreeView* pane);
+    void AutoSizeColumns(QTreeView* pane, const TQuillListView& view);
     void LocalFilled();
     void RemoteFilled();
     void ShowLocalPathBox();

@@ -186,7 +186,10 @@ TEST(MainWindowPanes, ViewStylesAndQueueVisibilityAreRestoredAndKept) {
 TEST(MainWindowPanes, ColumnsFitTheRowsOrKeepTheStoredWidths) {
     TempDir data;
     TempDir files;
-    files.Write(std::string(120, 'n') + ".txt", "x");
+    const std::string longName = std::string(120, 'n') + ".txt";
+    files.Write(longName, "x");
+    // Many shorter names around it: the longest one must still set the width.
+    for (int i = 0; i < 300; ++i) files.Write("short" + std::to_string(i) + ".txt", "x");
     QtEventLoop loop;
     Settings settings;
     settings.path = files.path();
@@ -197,7 +200,10 @@ TEST(MainWindowPanes, ColumnsFitTheRowsOrKeepTheStoredWidths) {
         MainWindow window{loop, settings, nullptr, nullptr, data.path() + "/"};
         window.RestoreLayout(ini, false);
         window.Controller().RefreshLocal();
-        EXPECT_GT(window.LocalPane()->header()->sectionSize(0), 300) << "fitted to the long name";
+        const int nameWidth = QFontMetrics(window.LocalPane()->font())
+                                  .horizontalAdvance(QString::fromStdString(longName));
+        EXPECT_GT(window.LocalPane()->header()->sectionSize(0), nameWidth)
+            << "fitted to the long name";
         EXPECT_GE(window.LocalPane()->header()->sectionSize(1), 70);
     }
     settings.localAutoSize = false;
