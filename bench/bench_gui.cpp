@@ -1,24 +1,25 @@
-// The desktop window's two busiest paths, with real widgets (offscreen unless QT_QPA_PLATFORM says
-// otherwise):
-//  * showing a cached remote listing of 100,000 entries: cache file -> parser -> rows -> sort ->
-//    Qt model -> laid out and painted tree view;
-//  * appending log lines to a shown console, with an empty store and with one that already holds
-//    many lines (an append must only cost the new line, never a pass over the store).
+// The desktop window's two busiest paths, through the real main window and controller (offscreen
+// unless QT_QPA_PLATFORM says otherwise):
+//  * showing a cached remote listing of 100,000 entries: the controller's refresh -> cache file ->
+//    parser -> rows -> sort -> Qt model -> column sizing, path box, count panel -> painted pane;
+//  * logging lines to the shown console, with an empty store and with one that already holds many
+//    lines (a line must only cost itself, never a pass over the store).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "gui/MainWindow.h"
 #include "gui/PaneItemModel.h"
-#include "gui/WinConsole.h"
 #include "listing/Parser.h"
-#include "ui/ConsoleStore.h"
+#include "qt/QtEventLoop.h"
+#include "session/MainForm.h"
+#include "support/ListingSamples.h"
 #include "ui/ListingCache.h"
 #include "ui/RemotePane.h"
 
@@ -28,124 +29,65 @@ using namespace quillon;
 
 constexpr int kListingEntries = 100000;
 
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kExtensions[] = {".txt", ".tar.gz", ".iso", ".jpg", ".zip", ".log", ".pdf", ""};
+// The main window as the program builds it, over a throw-away data directory.
+struct ShownWindow {
+    QTemporaryDir data;
+    QtEventLoop loop;
+    Settings settings;
+    MainWindow window{loop, settings, nullptr, nullptr, data.path().toStdString() + "/"};
+    TfrmMain& main = window.Controller();
 
-// A UNIX LIST reply: the "total" header, then folders and files in the server's own (unsorted)
-// order, some links, names with blanks and Chinese names now and then, dates with a time or a
-// year, so the sort and the size and date formatting all do their real work.
-std::vector<std::string> UnixListing(int entries) {
-    std::vector<std::string> out;
-    out.reserve(static_cast<std::size_t>(entries) + 1);
-    out.emplace_back("total 987654");
-    unsigned seed = 2024;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffffff; };
-    char buffer[320];
-    for (int i = 0; i < entries; ++i) {
-        const unsigned r = next();
-        const bool folder = r % 5 == 0;
-        const bool link = !folder && r % 23 == 0;
-        const char* perms = folder ? "drwxr-xr-x" : link ? "lrwxrwxrwx" : "-rw-r--r--";
-        char date[16];
-        if (r % 3 == 0)
-            std::snprintf(date, sizeof date, "%s %2u  %u", kMonths[r % 12], 1 + r / 12 % 28,
-                          2000 + r / 7 % 24);
-        else
-            std::snprintf(date, sizeof date, "%s %2u %02u:%02u", kMonths[r % 12], 1 + r / 12 % 28,
-                          r / 5 % 24, r / 11 % 60);
-        // The number keeps every name unique, as in a real directory.
-        char name[96];
-        if (folder)
-            std::snprintf(name, sizeof name, "%s_%06d", r % 7 == 0 ? "资料" : "project", i);
-        else
-            std::snprintf(name, sizeof name, "%s%06d%s%s", r % 11 == 0 ? "报告 " : "file_", i,
-                          r % 13 == 0 ? " copy" : "", kExtensions[r / 3 % 8]);
-        std::snprintf(buffer, sizeof buffer, "%s %4u %-8s %-8s %12u %s %s%s", perms, 1 + r % 9,
-                      r % 2 ? "1001" : "webadmin", r % 4 ? "users" : "1001",
-                      folder ? 4096u : next() % 2000000000u, date, name,
-                      link ? " -> ../target/file" : "");
-        out.emplace_back(buffer);
-    }
-    return out;
-}
-
-// The remote pane as the main window builds it: the controller's list, pane and cache, and a
-// tree view on a model over the list.
-struct RemotePaneWindow {
-    TListingCache cache;
-    TListingParser parser;
-    TQuillListView list;
-    TRemotePane pane{list, cache, parser};
-    TRemoteRowRules rules;
-    PaneItemModel model{list};
-    QTreeView tree;
-
-    RemotePaneWindow() {
-        list.Columns = {"文件名", "大小", "日期", "属性"};
-        list.AutoSort = true;
-        tree.setModel(&model);
-        tree.setRootIsDecorated(false);
-        tree.setUniformRowHeights(true);
-        tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        tree.setAllColumnsShowFocus(true);
-        tree.header()->setStretchLastSection(false);
-        const int widths[] = {260, 90, 130, 80};
-        for (int column = 0; column < 4; ++column)
-            tree.header()->resizeSection(column, widths[column]);
-        tree.resize(600, 700);
-        tree.show();
+    ShownWindow() {
+        window.resize(1000, 700);
+        window.show();
         QApplication::processEvents();
     }
 
     // Lists the directory once, as a LIST reply arriving from the server, which fills the cache.
     bool ListFromServer(const std::string& path, const std::vector<std::string>& lines) {
-        pane.BeginListing(path, true);
-        for (const auto& line : lines) pane.AddListingLine(ftpstUNIX, line, rules);
+        main.Remote.BeginListing(path, true);
+        for (const auto& line : lines)
+            main.Remote.AddListingLine(ftpstUNIX, line, main.RemoteRules);
         std::string directory = path;
-        pane.FinishListing(directory, false, true);
-        return cache.Contains(path);
+        main.Remote.FinishListing(directory, false, true);
+        return main.ListingCache.Contains(path);
     }
 
-    // Going back to the directory: the rows come from the cache, the view shows them.
-    bool ShowFromCache(const std::string& path, std::vector<std::string>& listing) {
-        if (!pane.ShowFromCache(path, ftpstUNIX, rules, listing)) return false;
-        std::string directory = path;
-        pane.FinishListing(directory, false, true);
-        model.Reload();
+    // Going back to the directory: the controller's refresh finds it in the cache.
+    void ShowFromCache(const std::string& path) {
+        main.State = ssIdle;
+        main.FTP.InitialDirectory = path;
+        main.RefreshRemote();
         // Runs the view's delayed layout and the posted repaint, as the event loop would.
         QApplication::processEvents();
-        return true;
     }
 };
 
 const std::vector<std::string>& BigListing() {
-    static const std::vector<std::string> lines = UnixListing(kListingEntries);
+    static const std::vector<std::string> lines = bench::UnixListing(kListingEntries);
     return lines;
 }
 
-// Cache file to a laid-out, painted view.
+// Cache file to a laid-out, painted pane in the main window.
 void BM_RemoteListingFromCache(benchmark::State& state) {
-    RemotePaneWindow window;
+    ShownWindow shown;
     const std::string path = "/pub/big/";
-    if (!window.ListFromServer(path, BigListing())) {
+    if (!shown.ListFromServer(path, BigListing())) {
         state.SkipWithError("the listing was not cached");
         return;
     }
-    std::vector<std::string> listing;
     for (auto _ : state) {
-        if (!window.ShowFromCache(path, listing)) {
-            state.SkipWithError("the cached listing could not be read");
-            return;
-        }
-        // A grab paints the whole view now, whatever the platform decided about exposure.
-        QPixmap picture = window.tree.grab();
+        shown.ShowFromCache(path);
+        // A grab paints the whole pane now, whatever the platform decided about exposure.
+        QPixmap picture = shown.window.RemotePane()->grab();
         benchmark::DoNotOptimize(picture);
     }
-    // Every entry plus the parent row; the cache holds every entry line (never the header line).
-    if (window.model.rowCount() != kListingEntries + 1 ||
-        listing.size() != static_cast<std::size_t>(kListingEntries)) {
-        state.SkipWithError("the view does not show the whole listing");
+    // Every entry plus the parent row, shown from the cache (no server was ever asked), and the
+    // session back to idle as after a real refresh.
+    if (shown.window.RemoteModel().rowCount() != kListingEntries + 1 ||
+        shown.main.FTP.Listing.size() != static_cast<std::size_t>(kListingEntries) ||
+        shown.main.State != ssIdle) {
+        state.SkipWithError("the pane does not show the whole listing");
         return;
     }
     state.SetItemsProcessed(state.iterations() * kListingEntries);
@@ -209,27 +151,17 @@ std::vector<std::string> LogLines(int count) {
     return lines;
 }
 
-const TColor kLogColors[] = {Rgb(0, 0, 0), Rgb(0, 0, 128), Rgb(0, 128, 0), Rgb(128, 0, 0)};
+// The log window of the main window: each line goes the way the session logs it (controller ->
+// store -> user interface -> console).
+struct ShownConsole : ShownWindow {
+    explicit ShownConsole(int maxRecords) { main.Memo1.SetMaxRecords(maxRecords); }
 
-struct ShownConsole {
-    TConsoleStore store;
-    TWinConsole view{store};
-
-    explicit ShownConsole(int maxRecords) {
-        store.SetMaxRecords(maxRecords);
-        view.resize(800, 200);
-        view.show();
-        QApplication::processEvents();
-    }
-
-    // What the main window does for each new log line.
     void Append(const std::string& text, std::size_t i) {
-        store.AddLine(text, kLogColors[i % 4]);
-        view.LineAdded();
+        main.LogLine(text, static_cast<int>(i % 4));
     }
 
     void Refill(const std::vector<std::string>& lines, std::size_t count) {
-        view.Clear();
+        window.ClearLogView();
         for (std::size_t i = 0; i < count; ++i) Append(lines[i % lines.size()], i);
         QApplication::processEvents();
     }
@@ -255,8 +187,8 @@ void BM_ConsoleAppend(benchmark::State& state) {
         }
         QApplication::processEvents();
     }
-    if (console.store.LineCount() != prefill + lines.size() ||
-        console.store.ScrollPos() != console.store.TotalRows()) {
+    if (console.main.Memo1.LineCount() != prefill + lines.size() ||
+        console.main.Memo1.ScrollPos() != console.main.Memo1.TotalRows()) {
         state.SkipWithError("the console did not keep every line or stopped following");
         return;
     }
@@ -287,7 +219,7 @@ void BM_ConsoleAppendDefaultBound(benchmark::State& state) {
             QApplication::processEvents();
         }
     }
-    if (console.store.LineCount() > 500 || console.store.LineCount() < 490) {
+    if (console.main.Memo1.LineCount() > 500 || console.main.Memo1.LineCount() < 490) {
         state.SkipWithError("the store was not held at its bound");
         return;
     }

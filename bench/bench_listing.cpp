@@ -2,49 +2,16 @@
 // 1,000,000 lines, and a mixed listing with the layouts of every server family.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "listing/Parser.h"
+#include "support/ListingSamples.h"
 
 namespace {
 
 using namespace quillon;
-
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// ls -l output as servers send it: mostly files, some directories and links, dates with a time
-// (recent) or a year (older), padded columns, names with blanks now and then.
-std::vector<std::string> UnixListing(int lines) {
-    std::vector<std::string> out;
-    out.reserve(lines + 1);
-    out.emplace_back("total 123456");
-    unsigned seed = 12345;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffffff; };
-    char buffer[256];
-    for (int i = 0; i < lines - 1; ++i) {
-        unsigned r = next();
-        const char* perms = r % 10 == 0 ? "drwxr-xr-x" : r % 10 == 1 ? "lrwxrwxrwx" : "-rw-r--r--";
-        const char* month = kMonths[r % 12];
-        int day = 1 + static_cast<int>(r / 12 % 28);
-        char date[16];
-        if (r % 3 == 0)
-            std::snprintf(date, sizeof date, "%s %2d  %d", month, day, 2000 + r / 7 % 25);
-        else
-            std::snprintf(date, sizeof date, "%s %2d %02d:%02d", month, day, r / 5 % 24,
-                          r / 11 % 60);
-        const char* link = perms[0] == 'l' ? " -> ../target/file" : "";
-        const char* blank = r % 17 == 0 ? " copy" : "";
-        std::snprintf(buffer, sizeof buffer, "%s %4u %-8s %-8s %12u %s file_%06d%s.dat%s", perms,
-                      1 + r % 9, r % 2 ? "1001" : "webadmin", r % 4 ? "users" : "1001",
-                      next() % 100000000u, date, i, blank, link);
-        out.emplace_back(buffer);
-    }
-    return out;
-}
 
 std::vector<std::pair<TFTPServerType, std::string>> MixedListing(int copies) {
     const std::pair<TFTPServerType, std::string> lines[] = {
@@ -71,7 +38,7 @@ std::vector<std::pair<TFTPServerType, std::string>> MixedListing(int copies) {
 }
 
 void BM_UnixListing(benchmark::State& state) {
-    static const std::vector<std::string> listing = UnixListing(1000000);
+    static const std::vector<std::string> listing = bench::UnixListing(1000000);
     TListingParser parser(SystemClock(), LocaleFormats::TestLocale());
     TListingEntry entry;
     long accepted = 0;
