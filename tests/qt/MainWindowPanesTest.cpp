@@ -19,6 +19,7 @@
 #include "gui/QueueItemModel.h"
 #include "platform/IniFile.h"
 #include "qt/QtEventLoop.h"
+#include "qt/TestWindow.h"
 #include "session/MainForm.h"
 #include "settings/History.h"
 #include "settings/WindowLayout.h"
@@ -29,15 +30,7 @@
 namespace quillon::test {
 namespace {
 
-struct PaneWindow {
-    TempDir dir;
-    QtEventLoop loop;
-    Settings settings;
-    IniFile ini{dir.File("quillon.ini"), IniFile::Mode::WriteThrough, true};
-    ConnectionHistory history{ini};
-    SiteStore sites{dir.File("sites.ini"), dir.File("stats.dat")};
-    MainWindow window{loop, settings, &sites, &history, dir.path() + "/"};
-};
+using PaneWindow = TestWindow;
 
 int RowOf(const TQuillListView& view, const std::string& caption) {
     for (std::size_t i = 0; i < view.Count(); ++i)

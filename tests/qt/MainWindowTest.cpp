@@ -15,27 +15,15 @@
 #include <string>
 
 #include "gui/PaneItemModel.h"
-#include "platform/IniFile.h"
-#include "qt/QtEventLoop.h"
+#include "qt/TestWindow.h"
 #include "session/MainForm.h"
-#include "settings/History.h"
-#include "sites/SiteStore.h"
-#include "support/TempDir.h"
 #include "support/TestServers.h"
 
 namespace quillon::test {
 namespace {
 
-// One window over a throw-away data directory, as the desktop program builds it.
-struct Window {
-    TempDir dir;
-    QtEventLoop loop;
-    Settings settings;
-    IniFile ini{dir.File("quillon.ini"), IniFile::Mode::WriteThrough, true};
-    ConnectionHistory history{ini};
-    SiteStore sites{dir.File("sites.ini"), dir.File("stats.dat")};
-    MainWindow window{loop, settings, &sites, &history, dir.path()};
-
+// A shown window; a session left open is closed before the window goes.
+struct Window : TestWindow {
     Window() {
         settings.retry = 1;
         window.show();
@@ -54,6 +42,15 @@ struct Window {
             QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
             QApplication::sendEvent(widget, &release);
         }
+    }
+    // Types the vsftpd test server's address into the server box and connects; true once idle.
+    bool ConnectToVsftpd() {
+        const TestServer& server = Vsftpd();
+        Type(window.ServerBox()->lineEdit(),
+             QString::fromStdString(server.host + ":" + server.user + ":" + server.password + ":" +
+                                    std::to_string(server.port)));
+        window.ConnectButton()->click();
+        return WaitUntilSettled() && window.Controller().State == ssIdle;
     }
     bool WaitUntilSettled(std::uint32_t ms = 15000) {
         TfrmMain& main = window.Controller();
@@ -159,10 +156,7 @@ TEST(MainWindow, QuickConnectShowsTheRemoteRoot) {
 TEST(MainWindow, BrowsesTheRemotePaneWithMouseKeysAndPathBox) {
     QUILLON_REQUIRE_SERVER(Vsftpd());
     Window t;
-    Window::Type(t.window.ServerBox()->lineEdit(), "127.0.0.1:ftptest:ftptest:2121");
-    t.window.ConnectButton()->click();
-    ASSERT_TRUE(t.WaitUntilSettled());
-    ASSERT_EQ(t.window.Controller().State, ssIdle) << t.window.LogText().toStdString();
+    ASSERT_TRUE(t.ConnectToVsftpd()) << t.window.LogText().toStdString();
     QTreeView* pane = t.window.RemotePane();
 
     Window::DoubleClick(pane, t.RemoteRow("dir1"));
@@ -197,10 +191,7 @@ TEST(MainWindow, BrowsesTheRemotePaneWithMouseKeysAndPathBox) {
 TEST(MainWindow, ListingArrivesWhileAModalBoxIsOpen) {
     QUILLON_REQUIRE_SERVER(Vsftpd());
     Window t;
-    Window::Type(t.window.ServerBox()->lineEdit(), "127.0.0.1:ftptest:ftptest:2121");
-    t.window.ConnectButton()->click();
-    ASSERT_TRUE(t.WaitUntilSettled());
-    ASSERT_EQ(t.window.Controller().State, ssIdle) << t.window.LogText().toStdString();
+    ASSERT_TRUE(t.ConnectToVsftpd()) << t.window.LogText().toStdString();
 
     // The directory change and its listing run while the box's own loop is the only one.
     TfrmMain& main = t.window.Controller();

@@ -8,17 +8,13 @@
 #include "gui/MainWindow.h"
 #include "gui/ProgressPanel.h"
 #include "qt/QtEventLoop.h"
+#include "qt/TestWindow.h"
 #include "session/MainForm.h"
-#include "support/TempDir.h"
 
 namespace quillon::test {
 namespace {
 
-struct StatusWindow {
-    TempDir dir;
-    QtEventLoop loop;
-    Settings settings;
-    MainWindow window{loop, settings, nullptr, nullptr, dir.path() + "/"};
+struct StatusWindow : TestWindow {
     StatusWindow() {
         window.resize(1000, 600);
         window.show();
