@@ -8,6 +8,7 @@
 #include "net/ServerDetection.h"
 #include "net/SocketErrorText.h"
 #include "platform/ExceptionReporter.h"
+#include "platform/SocketErrors.h"
 #include "platform/Text.h"
 
 namespace quillon {
@@ -39,7 +40,7 @@ TFTPclient::~TFTPclient() {
     OnFtpQuit = nullptr;
     OnFileReceived = OnFileStored = OnListingDone = nullptr;
     CloseSession();
-    *alive_ = false;
+    *sessionToken_ = ~std::uint64_t{0};
     StopRetryTimer();
 }
 
@@ -53,21 +54,53 @@ void TFTPclient::RaiseError(FtpError error, const std::string& addinfo) {
     if (OnFtpError) OnFtpError(error, addinfo);
 }
 
-void TFTPclient::PostCompletion() {
-    std::weak_ptr<bool> alive = alive_;
-    loop().Post([this, alive] {
-        if (alive.expired()) return;
+void TFTPclient::PostForSession(std::function<void()> fn, const char* where) {
+    std::weak_ptr<std::uint64_t> token = sessionToken_;
+    std::uint64_t session = session_;
+    loop().Post([token, session, fn = std::move(fn), where] {
+        auto current = token.lock();
+        if (!current || *current != session) return;
         try {
-            Completed();
+            fn();
         } catch (...) {
-            ReportException("TFTPclient completion", std::current_exception());
+            ReportException(where, std::current_exception());
         }
     });
 }
 
+void TFTPclient::ForgetSession() {
+    *sessionToken_ = ++session_;
+    op_ = Operation{};
+}
+
+void TFTPclient::BeginOperation(PendingOperations kind) {
+    op_ = Operation{};
+    op_.kind = kind;
+    success_ = true;
+}
+
+void TFTPclient::PostCompletion() {
+    if (op_.ended) return;
+    op_.ended = true;
+    if (op_.aborting) {
+        success_ = false;
+        op_.aborting = false;
+    }
+    StopTimeout();
+    PostForSession([this] { Completed(); }, "TFTPclient completion");
+}
+
+void TFTPclient::RaiseQuit() {
+    PostForSession(
+        [this] {
+            if (OnFtpQuit) OnFtpQuit();
+        },
+        "TFTPclient quit");
+}
+
 void TFTPclient::Completed() {
-    PendingOperations operation = pendingOperation_;
-    pendingOperation_ = poNone;
+    PendingOperations operation = op_.kind;
+    op_.kind = poNone;
     auto raise = [](const std::function<void()>& event) {
         if (event) event();
     };
@@ -95,82 +128,209 @@ void TFTPclient::Completed() {
         case poRename:
             raise(OnFileRenamed);
             break;
+        case poChmod:
+            raise(OnFileCHMOD);
+            break;
+        case poRaw:
+            raise(OnRawCommand);
+            break;
         case poDownload:
         case poUpload:
-        case poListing: {
-            std::weak_ptr<bool> alive = alive_;
+        case poListing:
             dataSocket_.Disconnect();
             if (success_) RaiseInfo(fiTransferComplete, "传输完成:");
-            if (alive.expired()) return;
             raise(operation == poDownload ? OnFileReceived
                   : operation == poUpload ? OnFileStored
                                           : OnListingDone);
             break;
-        }
     }
+}
+
+// ---- command state ------------------------------------------------------------------------------
+
+const char* CommandStateName(CommandStates state) {
+    switch (state) {
+        case csGreeting:
+            return "greeting";
+        case csUser:
+            return "USER";
+        case csPass:
+            return "PASS";
+        case csAcct:
+            return "ACCT";
+        case csSyst:
+            return "SYST";
+        case csInitialCwd:
+            return "initial CWD";
+        case csPwd:
+            return "PWD";
+        case csType:
+            return "TYPE";
+        case csPasv:
+            return "PASV";
+        case csPort:
+            return "PORT";
+        case csRest:
+            return "REST";
+        case csTransfer:
+            return "transfer";
+        case csRnfr:
+            return "RNFR";
+        case csRnto:
+            return "RNTO";
+        case csCwd:
+            return "CWD";
+        case csMkdRmd:
+            return "MKD/RMD";
+        case csDele:
+            return "DELE";
+        case csQuit:
+            return "QUIT";
+        case csChmod:
+            return "SITE CHMOD";
+        case csRaw:
+            return "raw";
+        case csRestProbe:
+            return "REST probe";
+        case csRestReset:
+            return "REST reset";
+        case csFirewallGreeting:
+            return "firewall greeting";
+        case csFirewallUser:
+            return "firewall USER";
+        case csFirewallPass:
+            return "firewall PASS";
+        case csIdle:
+            return "idle";
+        case csNothing:
+            return "nothing";
+    }
+    return "?";
+}
+
+bool IsLoginState(CommandStates state) {
+    return state == csGreeting || state == csUser || state == csPass || state == csAcct;
+}
+
+bool IsFirewallLoginState(CommandStates state) {
+    return state == csFirewallGreeting || state == csFirewallUser || state == csFirewallPass;
+}
+
+void TFTPclient::SetCommandState(CommandStates state) {
+#ifndef NDEBUG
+    constexpr bool kTrace = true;
+#else
+    constexpr bool kTrace = false;
+#endif
+    if ((kTrace || TraceStates) && state != commandState_)
+        WriteLog(std::string(CommandStateName(commandState_)) + " → " + CommandStateName(state));
+    commandState_ = state;
 }
 
 // ---- commands and replies -----------------------------------------------------------------------
 
-void TFTPclient::SendCommand(const std::string& text, std::int32_t code) {
+void TFTPclient::SendCommand(const std::string& text, CommandStates code) {
     deferred_ = DeferredCommand{};
-    if (CommandState == csIdle) {
+    if (commandState_ == csIdle) {
         deferred_ = DeferredCommand{text, code, true};
         return;
     }
-    WriteCommand(text);
-    CommandState = code;
+    if (WriteCommand(text)) SetCommandState(code);
 }
 
-void TFTPclient::WriteCommand(const std::string& text) {
+bool TFTPclient::WriteCommand(const std::string& text) {
+    if (text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+        // A name from a listing or a caller may carry a line end; sent as it is, the rest would
+        // reach the server as a command of its own.
+        RaiseError(feSocketError, "命令含有控制字符, 未发送.");
+        if (op_.kind != poNone && op_.kind != poLogin) {
+            success_ = false;
+            SetCommandState(csNothing);
+            PostCompletion();
+        }
+        return false;
+    }
     std::string shown = text.compare(0, 4, "PASS") == 0 ? "PASS xxxxxx" : text;
     RaiseInfo(fiCommand, shown);
     WriteLog(shown);
+    // Each command's reply is timed; any reply line stops the clock.
+    StartTimeout();
     SendLine(text);
+    return true;
+}
+
+bool TFTPclient::MultilineTooLong(const std::string& line) {
+    ++multilineLines_;
+    multilineBytes_ += line.size();
+    return multilineLines_ > kMaxReplyLines || multilineBytes_ > kMaxReplyBytes;
 }
 
 void TFTPclient::HandleReply(const std::string& line) {
-    std::weak_ptr<bool> alive = alive_;
     WriteLog(line);
     RaiseInfo(fiReply, line);
-    if (alive.expired()) return;
 
     auto isCodeDigit = [](char c) { return c >= '0' && c <= '5'; };
     if (inMultiline_) {
-        if (line.size() >= 4 && line[3] == ' ' && isCodeDigit(line[0])) {
+        // Only the reply's own code followed by a blank ends it; "2024 was a good year" is text.
+        if (line.size() >= 4 && line[3] == ' ' && line.compare(0, 3, multilineCode_) == 0) {
             RaiseInfo(fiMultilineEnd, line);
-            if (alive.expired()) return;
         } else {
+            if (MultilineTooLong(line)) {
+                DropHostileServer("服务器响应过长.  连接终止.");
+                return;
+            }
             RaiseInfo(fiMultilineText, line);
+            StartTimeout();
             return;
         }
-    } else if (line.empty() || !isCodeDigit(line[0])) {
+    } else if (line.size() < 3 || !isCodeDigit(line[0])) {
         return;
     }
 
-    if (line.size() > 3 && line[3] == '-') {
-        if (CommandState >= csSyst) loggedIn_ = true;
-        if (CommandState == csGreeting &&
+    if (!inMultiline_ && line.size() > 3 && line[3] == '-') {
+        if (!IsLoginState(commandState_) && !IsFirewallLoginState(commandState_)) loggedIn_ = true;
+        if (commandState_ == csGreeting &&
             UpperCaseAscii(line).find("WAR-FTPD") != std::string::npos)
             isWarFtpd_ = true;
         inMultiline_ = true;
+        multilineCode_ = line.substr(0, 3);
+        multilineLines_ = 1;
+        multilineBytes_ = line.size();
         RaiseInfo(fiMultilineStart, line);
+        StartTimeout();
         return;
     }
     inMultiline_ = false;
     if (line.compare(0, 3, "421") == 0) {
         if (!loggedIn_ && !RetryPending()) {
             // Replies still buffered behind the 421 must not be read as answers to this attempt.
-            CommandState = csNothing;
+            SetCommandState(csNothing);
             ConnectionFailed(false);
         }
+        return;
+    }
+    if (op_.aborting && !op_.ended &&
+        (op_.kind == poDownload || op_.kind == poUpload || op_.kind == poListing)) {
+        HandleAbortReply(line);
         return;
     }
     DispatchReply(line);
 }
 
+void TFTPclient::DropHostileServer(const std::string& message) {
+    SetCommandState(csNothing);
+    inMultiline_ = false;
+    RaiseError(feSocketError, message);
+    if (!loggedIn_) {
+        if (!RetryPending()) ConnectionFailed(false);
+        return;
+    }
+    CloseSession();
+    RaiseQuit();
+}
+
 void TFTPclient::DispatchReply(const std::string& line) {
-    switch (CommandState) {
+    switch (commandState_) {
         case csFirewallGreeting:
         case csFirewallUser:
         case csFirewallPass:
@@ -221,7 +381,7 @@ void TFTPclient::DispatchReply(const std::string& line) {
         case csRest:
             if (line[0] == '5') {
                 ResumePos = 0;
-                if (pendingOperation_ == poDownload) PrepareDownloadFile(false);
+                if (op_.kind == poDownload) PrepareDownloadFile(false);
             }
             SendTransferCommand();
             break;
@@ -229,7 +389,7 @@ void TFTPclient::DispatchReply(const std::string& line) {
             HandleTransferReply(line);
             break;
         case csIdle:
-            CommandState = csNothing;
+            SetCommandState(csNothing);
             if (deferred_.present) {
                 DeferredCommand next = deferred_;
                 SendCommand(next.text, next.code);
@@ -250,6 +410,7 @@ void TFTPclient::Connect() {
 }
 
 void TFTPclient::OpenSession() {
+    ForgetSession();
     success_ = true;
     loggedIn_ = false;
     isWarFtpd_ = false;
@@ -257,6 +418,7 @@ void TFTPclient::OpenSession() {
     inMultiline_ = false;
     portWorks_ = true;
     pasvWorks_ = true;
+    deferred_ = DeferredCommand{};
     lastDirectory_.clear();
     ++connectAttempt_;
     retryTimer_ = 0;
@@ -277,19 +439,20 @@ void TFTPclient::OpenSession() {
 
 void TFTPclient::ControlConnected() {
     if (loggedIn_) return;
-    CommandState = (FirewallType == fwSite || FirewallType == fwSiteUserHost) ? csFirewallGreeting
-                                                                              : csGreeting;
+    SetCommandState((FirewallType == fwSite || FirewallType == fwSiteUserHost) ? csFirewallGreeting
+                                                                               : csGreeting);
     RaiseInfo(fiConnected, Host);
     localHost_ = LocalAddress();
     StartTimeout();
 }
 
 void TFTPclient::ControlClosed() {
-    std::int32_t state = CommandState;
+    CommandStates state = commandState_;
     Disconnect();
     if (loggedIn_) {
+        SetCommandState(csNothing);
         RaiseInfo(fiDisconnected, "断开");
-        if (OnFtpQuit) OnFtpQuit();
+        RaiseQuit();
         return;
     }
     if (state == csGreeting) RaiseInfo(fiServerClosed, "从服务器断开.");
@@ -298,13 +461,27 @@ void TFTPclient::ControlClosed() {
 }
 
 void TFTPclient::ControlTimeout() {
-    CommandState = csNothing;
+    if (loggedIn_) {
+        ReplyTimeout();
+        return;
+    }
+    SetCommandState(csNothing);
     if (!RetryPending()) ConnectionFailed(false);
 }
 
+void TFTPclient::ReplyTimeout() {
+    // The server stopped answering a logged-in session: the session cannot go on, and waiting
+    // longer would hang whatever waits for the reply.
+    RaiseError(feSocketError, SocketErrorText(kWsaTimedOut));
+    CloseSession();
+    RaiseInfo(fiDisconnected, "断开");
+    RaiseQuit();
+}
+
 void TFTPclient::ControlSocketError(const std::string&, int code) {
+    SetCommandState(csNothing);
     RaiseError(feSocketError, SocketErrorText(code));
-    if (OnFtpQuit) OnFtpQuit();
+    RaiseQuit();
 }
 
 void TFTPclient::ConnectionFailed(bool sendQuit) {
@@ -316,13 +493,15 @@ void TFTPclient::ConnectionFailed(bool sendQuit) {
         ScheduleRetry();
     } else {
         RaiseInfo(fiConnectFailed, "");
+        // The login did not happen: its completion must not announce one.
+        op_.kind = poNone;
         PostCompletion();
     }
 }
 
 void TFTPclient::FailLoginStep() {
     // Set first: replies drained while closing must not be taken for this attempt's answers.
-    CommandState = csNothing;
+    SetCommandState(csNothing);
     if (!RetryPending()) ConnectionFailed(true);
 }
 
@@ -346,6 +525,10 @@ void TFTPclient::StopRetryTimer() {
 
 void TFTPclient::CloseSession() {
     StopRetryTimer();
+    ForgetSession();
+    SetCommandState(csNothing);
+    inMultiline_ = false;
+    deferred_ = DeferredCommand{};
     dataSocket_.Disconnect();
     listenSocket_.Disconnect();
     RaiseInfo(fiSessionClosed, "");

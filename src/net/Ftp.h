@@ -3,9 +3,20 @@
 // connection (a TCustomQuillSocket reading lines) and owns a data socket and a listening socket.
 // Callers set the published fields, start one operation at a time and learn the outcome from the
 // events. Every command is written by SendCommand/WriteCommand and every reply line is read by
-// HandleReply; what a reply means depends only on CommandState. Operations finish with a
-// completion that is posted to the event loop, so completion events run after the reply handler
-// has returned and may start the next operation at once.
+// HandleReply; what a reply means depends only on CommandState.
+//
+// The contract callers rely on:
+// - An operation ends exactly once. Either with its completion event (OnFileReceived,
+// OnListingDone,
+//   ...), or, when a local file cannot be prepared before anything is sent to the server, with
+//   feLocalWriteFailed / feLocalReadFailed alone: after one of those errors a completion follows
+//   exactly when PendingOperation() is not poNone.
+// - Completions, OnFtpQuit and every other event that may close the session, open a dialog or
+//   destroy the client are posted to the event loop: they run after the engine has returned from
+//   the socket event, so their handlers may do anything. Posted events of a session that has since
+//   been closed or reopened are dropped. Info events (log lines) and errors stay synchronous.
+// - Every wait for the server is timed: each command's reply by Timeout, a data connection by the
+//   data socket's Timeout, and a transfer's final reply from the moment its data ended.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,15 +74,18 @@ class TFTPclient : public TCustomQuillSocket {
     std::uint32_t ElapsedMs = 0;
     std::uint32_t StartTick = 0;
     std::vector<std::string> Listing;
-    std::int32_t CommandState = csNothing;
+    // Writes each change of CommandState to the session log as "old → new" (always on in debug
+    // builds).
+    bool TraceStates = false;
 
     // ---- read-only state -------------------------------------------------------------------
+    CommandStates CommandState() const { return commandState_; }
     const std::string& LastDirectory() const { return lastDirectory_; }
     const std::string& LocalHost() const { return localHost_; }
     bool Success() const { return success_; }
     bool FatalError() const { return fatalError_; }
     std::int64_t ConnectAttempt() const { return connectAttempt_; }
-    std::int64_t PacketCount() const { return packetCount_; }
+    std::int64_t PacketCount() const { return op_.packetCount; }
     bool IsWarFtpd() const { return isWarFtpd_; }
     bool LoggedIn() const { return loggedIn_; }
     const std::string& SystText() const { return systText_; }
@@ -82,10 +96,10 @@ class TFTPclient : public TCustomQuillSocket {
     bool RetryPending() const { return retryTimer_ != 0; }
     bool PasvWorks() const { return pasvWorks_; }
     bool PortWorks() const { return portWorks_; }
-    bool DataDone() const { return dataDone_; }
-    bool ReplyDone() const { return replyDone_; }
-    bool Aborting() const { return aborting_; }
-    PendingOperations PendingOperation() const { return pendingOperation_; }
+    bool DataDone() const { return op_.dataDone; }
+    bool ReplyDone() const { return op_.replyDone; }
+    bool Aborting() const { return op_.aborting; }
+    PendingOperations PendingOperation() const { return op_.kind; }
 
     // ---- events ----------------------------------------------------------------------------
     std::function<void(FtpInfo info, const std::string& addinfo)> OnFtpInfo;
@@ -118,9 +132,12 @@ class TFTPclient : public TCustomQuillSocket {
     void SendIdleCommand(const std::string& text) { SendCommand(text, csIdle); }
 
     // The one routine that sends commands: holds it back while an idle command awaits its reply.
-    void SendCommand(const std::string& text, std::int32_t code);
+    // A text holding CR, LF or NUL is refused (feSocketError), so nothing can be smuggled onto
+    // the control connection as a second command.
+    void SendCommand(const std::string& text, CommandStates code);
     // Writes a command line without touching CommandState; PASS is shown and logged masked.
-    void WriteCommand(const std::string& text);
+    // Returns false when the text was refused.
+    bool WriteCommand(const std::string& text);
     // Every line of the control connection goes through here.
     void HandleReply(const std::string& line);
 
@@ -136,10 +153,12 @@ class TFTPclient : public TCustomQuillSocket {
     void PutFile(bool fromScript);
     // Lists the current remote directory into Listing; ends with OnListingDone.
     void List();
-    // Stops the transfer in progress with ABOR.
+    // Ends the operation in progress, at whatever point it is, with one completion (Success
+    // false). A transfer whose command has been sent is stopped at the server with ABOR; before
+    // that, the reply already asked for is awaited and then the operation ends.
     void Abort();
-    // The same, preceded by the Telnet interrupt and an urgent data mark for servers that only
-    // read the control connection between blocks.
+    // The same, ABOR preceded by the Telnet interrupt and an urgent data mark for servers that
+    // only read the control connection between blocks.
     void AbortUrgent();
     static std::int64_t LocalFileSize(const std::string& fileName);
     // fileName with ? " * : < > | in its last component replaced by "_".
@@ -159,11 +178,31 @@ class TFTPclient : public TCustomQuillSocket {
   protected:
     void RaiseInfo(FtpInfo info, const std::string& addinfo);
     void RaiseError(FtpError error, const std::string& addinfo);
+    // Ends the current operation with its completion event; a second call for the same operation
+    // does nothing.
     void PostCompletion();
     void ConnectionFailed(bool sendQuit);
     void FailLoginStep();
+    // The one door for CommandState.
+    void SetCommandState(CommandStates state);
 
-    PendingOperations pendingOperation_ = poNone;
+    // What one operation owns. Starting an operation replaces it in one statement, so nothing of
+    // the previous operation can leak into the next.
+    struct Operation {
+        PendingOperations kind = poNone;
+        bool dataDone = false;
+        bool replyDone = false;
+        bool aborting = false;
+        bool dataConnected = false;
+        bool dataFailed = false;  // the data connection broke off before its end
+        bool uploadWaitsForCommand = false;
+        bool fromScript = false;
+        bool ended = false;  // its completion has been posted
+        std::int64_t packetCount = 0;
+        std::string renameTo;
+    };
+    void BeginOperation(PendingOperations kind);
+    Operation op_;
     bool success_ = false;
     bool fatalError_ = false;
     bool loggedIn_ = false;
@@ -171,11 +210,20 @@ class TFTPclient : public TCustomQuillSocket {
   private:
     struct DeferredCommand {
         std::string text;
-        std::int32_t code = 0;
+        CommandStates code = csNothing;
         bool present = false;
     };
 
     void OpenSession();
+    // Runs fn from the event loop unless the session has been closed or reopened by then.
+    void PostForSession(std::function<void()> fn, const char* where);
+    // Drops everything posted for the current session and the operation in progress.
+    void ForgetSession();
+    void RaiseQuit();
+    void ReplyTimeout();
+    // Fails the connection because the server misbehaved beyond repair.
+    void DropHostileServer(const std::string& message);
+    bool MultilineTooLong(const std::string& line);
     void ScheduleRetry();
     void StopRetryTimer();
     void ControlConnected();
@@ -194,15 +242,16 @@ class TFTPclient : public TCustomQuillSocket {
 
     // Data connections and transfers.
     bool PrepareDownloadFile(bool resume);
-    void SendPasvOrPort(std::int32_t code);
+    void SendPasvOrPort(CommandStates code);
     void HandlePasvReply(const std::string& line);
-    void ParsePasvReply(const std::string& text, std::int32_t nextState);
+    void ParsePasvReply(const std::string& text, CommandStates nextState);
     void SetupDataSocket();
     void DataConnected();
     void SendRestOrTransfer();
     void SendTransferCommand();
     void HandleTransferReply(const std::string& line);
     void TransferReplyDone();
+    void EndTransfer();
     void DataClosed();
     void DataConnectionFailed(bool afterReply);
     void DataTimeout();
@@ -211,6 +260,10 @@ class TFTPclient : public TCustomQuillSocket {
     void ListingLine(const std::string& line);
     void StartUploadData();
     void EndUploadData();
+    void LocalWriteFailed();
+    void StopAtServer(bool urgent);
+    void HandleAbortReply(const std::string& line);
+    bool AbortBeforeTransferCommand(const std::string& line);
 
     // Single commands.
     void HandleCommandReply(const std::string& line);
@@ -220,22 +273,34 @@ class TFTPclient : public TCustomQuillSocket {
     std::string lastDirectory_;
     std::string localHost_;
     std::int64_t connectAttempt_ = 0;
-    std::int64_t packetCount_ = 0;
+    CommandStates commandState_ = csNothing;
     bool isWarFtpd_ = false;
     bool inMultiline_ = false;
+    std::string multilineCode_;
+    size_t multilineLines_ = 0;
+    size_t multilineBytes_ = 0;
     bool pasvWorks_ = true;
     bool portWorks_ = true;
-    bool fromScript_ = false;
-    bool aborting_ = false;
-    bool dataDone_ = false;
-    bool replyDone_ = false;
-    bool uploadWaitsForCommand_ = false;
-    std::string renameTo_;
     std::string systText_;
     DeferredCommand deferred_;
     EventLoop::TimerId retryTimer_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Posted calls carry the session they belong to; closing or reopening the session, or
+    // destroying the client, moves on and they fall through. This is the engine's one lifetime
+    // check: no handler needs its own.
+    std::uint64_t session_ = 0;
+    std::shared_ptr<std::uint64_t> sessionToken_ = std::make_shared<std::uint64_t>(0);
 };
+
+// A multi-line reply longer than this is a server flooding the client.
+inline constexpr size_t kMaxReplyLines = 1000;
+inline constexpr size_t kMaxReplyBytes = 1 << 20;
+
+// The name of a command state, for traces.
+const char* CommandStateName(CommandStates state);
+// The states of the login, from the greeting to the password and account.
+bool IsLoginState(CommandStates state);
+// The states of a firewall's own login before the server's.
+bool IsFirewallLoginState(CommandStates state);
 
 // The text between the first and the second double quote of a PWD reply (looking at most 999
 // characters past the first); empty when the reply holds fewer than two.

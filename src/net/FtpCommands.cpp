@@ -5,50 +5,48 @@
 namespace quillon {
 
 void TFTPclient::ChangeDir(const std::string& dir) {
-    success_ = true;
-    pendingOperation_ = poChangeDir;
+    BeginOperation(poChangeDir);
     InitialDirectory = dir;
     lastDirectory_ = dir;
     SendCommand("CWD " + dir, csCwd);
 }
 
 void TFTPclient::ChangeDirUp() {
-    success_ = true;
-    pendingOperation_ = poChangeDir;
+    BeginOperation(poChangeDir);
     SendCommand("CDUP", csCwd);
 }
 
 void TFTPclient::MakeDir(const std::string& dir) {
-    success_ = true;
-    pendingOperation_ = poMakeDir;
+    BeginOperation(poMakeDir);
     lastDirectory_ = InitialDirectory;
     SendCommand("MKD " + dir, csMkdRmd);
 }
 
 void TFTPclient::RemoveDir(const std::string& dir) {
-    success_ = true;
-    pendingOperation_ = poRemoveDir;
+    BeginOperation(poRemoveDir);
     SendCommand("RMD " + dir, csMkdRmd);
 }
 
 void TFTPclient::DeleteFile(const std::string& fileName) {
-    success_ = true;
-    pendingOperation_ = poDeleteFile;
+    BeginOperation(poDeleteFile);
     SendCommand("DELE " + fileName, csDele);
 }
 
 void TFTPclient::RenameFile(const std::string& oldName, const std::string& newName) {
-    success_ = true;
-    pendingOperation_ = poRename;
-    renameTo_ = newName;
+    BeginOperation(poRename);
+    op_.renameTo = newName;
     SendCommand("RNFR " + oldName, csRnfr);
 }
 
 void TFTPclient::Chmod(const std::string& fileName, const std::string& mode) {
+    BeginOperation(poChmod);
     SendCommand("SITE CHMOD " + mode + " " + fileName, csChmod);
 }
 
 void TFTPclient::SendRawCommand(const std::string& text) {
+    // A raw command sent while a transfer runs (an ABOR typed by hand) must not take over that
+    // transfer's completion.
+    if (op_.kind == poNone || op_.ended) BeginOperation(poRaw);
     SendCommand(text, csRaw);
 }
 
@@ -58,7 +56,8 @@ void TFTPclient::Quit() {
 
 void TFTPclient::HandleCommandReply(const std::string& line) {
     bool positive = line[0] == '2';
-    switch (CommandState) {
+    if (line[0] == '1') return;  // a preliminary reply; the final one follows
+    switch (commandState_) {
         case csCwd:
             success_ = positive;
             SendCommand("PWD", csPwd);
@@ -66,35 +65,38 @@ void TFTPclient::HandleCommandReply(const std::string& line) {
         case csMkdRmd:
             // MKD and RMD leave Success alone; a refusal only restores the directory.
             if (!positive) InitialDirectory = lastDirectory_;
-            CommandState = csNothing;
+            SetCommandState(csNothing);
             PostCompletion();
             return;
         case csDele:
+            SetCommandState(csNothing);
             PostCompletion();
             return;
         case csRnfr:
             if (line[0] == '3') {
-                SendCommand("RNTO " + renameTo_, csRnto);
+                SendCommand("RNTO " + op_.renameTo, csRnto);
             } else {
                 success_ = false;
-                CommandState = csNothing;
+                SetCommandState(csNothing);
                 PostCompletion();
             }
             return;
         case csRnto:
             if (!positive) success_ = false;
-            CommandState = csNothing;
+            SetCommandState(csNothing);
             PostCompletion();
             return;
         case csChmod:
-            if (OnFileCHMOD) OnFileCHMOD();
+            SetCommandState(csNothing);
+            PostCompletion();
             return;
         case csRaw:
-            if (OnRawCommand) OnRawCommand();
+            SetCommandState(csNothing);
+            if (op_.kind == poRaw) PostCompletion();
             return;
         case csQuit:
+            SetCommandState(csNothing);
             if (!positive) CloseSession();
-            CommandState = csNothing;
             return;
         default:
             return;

@@ -8,7 +8,7 @@ namespace quillon {
 
 void TFTPclient::HandleLoginReply(const std::string& line) {
     char kind = line[0];
-    switch (CommandState) {
+    switch (commandState_) {
         // The firewall's own login advances on any reply, refusals included.
         case csFirewallGreeting:
             SendCommand("USER " + ProxyUser, csFirewallUser);
@@ -77,10 +77,8 @@ void TFTPclient::SendUserCommand() {
 }
 
 void TFTPclient::HandleSystReply(const std::string& line) {
-    std::weak_ptr<bool> alive = alive_;
     RaiseInfo(fiSystReceived, "");
-    if (alive.expired()) return;
-    pendingOperation_ = poLogin;
+    BeginOperation(poLogin);
     if (ServerDetect) {
         ServerType = ftpstDefault;
         if (line[0] != '5' && !isWarFtpd_) {
@@ -115,12 +113,12 @@ std::string PathFromPwdReply(const std::string& reply) {
 
 void TFTPclient::HandlePwdReply(const std::string& line) {
     InitialDirectory = PathFromPwdReply(line);
-    CommandState = csNothing;
+    SetCommandState(csNothing);
     PostCompletion();
 }
 
 void TFTPclient::SendPassword(const std::string& password) {
-    if (CommandState == csUser) SendCommand("PASS " + password, csPass);
+    if (commandState_ == csUser) SendCommand("PASS " + password, csPass);
 }
 
 bool TFTPclient::IsNoProxyHost(const std::string& host) {

@@ -55,20 +55,18 @@ bool TFTPclient::PrepareDownloadFile(bool resume) {
 // ---- starting a transfer ------------------------------------------------------------------------
 
 void TFTPclient::GetFile(bool resume, bool fromScript, std::int32_t expectedSize) {
-    success_ = true;
-    aborting_ = false;
-    pendingOperation_ = poDownload;
+    BeginOperation(poDownload);
+    op_.fromScript = fromScript;
     ResumePos = 0;
     ExpectedSize = 0;
-    fromScript_ = fromScript;
     LocalFile = SafeLocalName(LocalFile);
     if (!PrepareDownloadFile(resume)) {
+        // Nothing was sent: the error event alone ends the operation.
+        op_.kind = poNone;
         success_ = false;
         RaiseError(feLocalWriteFailed, LocalFile);
         return;
     }
-    dataDone_ = false;
-    replyDone_ = false;
     if (TransferMode == AsciiTransfer) {
         SendCommand("TYPE A", csType);
     } else {
@@ -78,16 +76,11 @@ void TFTPclient::GetFile(bool resume, bool fromScript, std::int32_t expectedSize
 }
 
 void TFTPclient::PutFile(bool fromScript) {
-    pendingOperation_ = poUpload;
-    success_ = true;
-    packetCount_ = 0;
-    dataDone_ = false;
-    replyDone_ = false;
-    aborting_ = false;
-    uploadWaitsForCommand_ = false;
-    fromScript_ = fromScript;
+    BeginOperation(poUpload);
+    op_.fromScript = fromScript;
     if (TransferMode == AsciiTransfer) ResumePos = 0;
     if (!CanOpenFile(LocalFile, 0)) {
+        op_.kind = poNone;
         success_ = false;
         RaiseError(feLocalReadFailed, LocalFile);
         return;
@@ -96,19 +89,20 @@ void TFTPclient::PutFile(bool fromScript) {
 }
 
 void TFTPclient::List() {
-    pendingOperation_ = poListing;
-    success_ = true;
-    dataDone_ = false;
-    replyDone_ = false;
-    aborting_ = false;
-    packetCount_ = 0;
+    BeginOperation(poListing);
     ResumePos = 0;
     SendCommand("TYPE A", csType);
 }
 
 // ---- data connection set-up ---------------------------------------------------------------------
 
-void TFTPclient::SendPasvOrPort(std::int32_t code) {
+void TFTPclient::SendPasvOrPort(CommandStates code) {
+    // A new data connection: nothing of an earlier attempt (a switch of modes, the plain LIST
+    // after a refused "LIST -al") may count for this one.
+    op_.dataDone = false;
+    op_.replyDone = false;
+    op_.dataConnected = false;
+    op_.uploadWaitsForCommand = false;
     if (UsePasv) {
         SendCommand("PASV", code);
         return;
@@ -128,7 +122,7 @@ void TFTPclient::SendPasvOrPort(std::int32_t code) {
     // Waiting for the server to connect is timed like a passive connect.
     dataSocket_.StartTimeout();
     SendCommand("PORT " + PortArgument(listenSocket_.LocalAddress(), listenSocket_.LocalPort()),
-                code + 1);
+                csPort);
 }
 
 void TFTPclient::HandlePasvReply(const std::string& line) {
@@ -139,17 +133,12 @@ void TFTPclient::HandlePasvReply(const std::string& line) {
     }
 }
 
-void TFTPclient::ParsePasvReply(const std::string& text, std::int32_t nextState) {
+void TFTPclient::ParsePasvReply(const std::string& text, CommandStates nextState) {
     PasvAddress address;
     switch (ParsePasvText(text, address)) {
-        case PasvText::kHostile: {
-            std::weak_ptr<bool> alive = alive_;
-            RaiseError(feSocketError, "恶意服务器响应.  连接终止.");
-            if (alive.expired()) return;
-            CloseSession();
-            if (OnFtpQuit) OnFtpQuit();
+        case PasvText::kHostile:
+            DropHostileServer("恶意服务器响应.  连接终止.");
             return;
-        }
         case PasvText::kEmpty:
             return;
         case PasvText::kInvalid:
@@ -163,9 +152,9 @@ void TFTPclient::ParsePasvReply(const std::string& text, std::int32_t nextState)
     // another host (a private address behind NAT, or a third party) is not followed.
     const std::string& server = FirewallType == fwSocks ? SocksTargetHost : Host;
     if (address.host != server) {
-        RaiseInfo(fiDataAddressReplaced,
-                  "被动模式地址 " + address.host + " 与服务器地址不同, 改用 " + server);
-        WriteLog("PASV address " + address.host + " replaced by " + server);
+        std::string text = "被动模式地址 " + address.host + " 与服务器地址不同, 改用 " + server;
+        RaiseInfo(fiDataAddressReplaced, text);
+        WriteLog(text);
         address.host = server;
     }
     SetupDataSocket();
@@ -180,25 +169,28 @@ void TFTPclient::ParsePasvReply(const std::string& text, std::int32_t nextState)
         dataSocket_.Port = static_cast<std::uint16_t>(address.port);
         dataSocket_.SocksVersion = 0;
     }
+    SetCommandState(nextState);
     dataSocket_.Connect();
-    CommandState = nextState;
 }
 
 void TFTPclient::SetupDataSocket() {
     dataSocket_.OnClose = [this] { DataClosed(); };
     dataSocket_.OnLine = nullptr;
     dataSocket_.OnTransferDone = nullptr;
+    dataSocket_.OnWriteFailed = [this] { LocalWriteFailed(); };
+    // Text travels with CR LF line ends; files here end their lines with LF alone.
+    dataSocket_.ConvertLineEnds = TransferMode == AsciiTransfer && op_.kind != poListing;
     if (UsePasv) {
         dataSocket_.OnConnect = [this](int) { DataConnected(); };
     } else {
         dataSocket_.OnConnect = nullptr;
     }
-    if (pendingOperation_ == poListing) {
+    if (op_.kind == poListing) {
         dataSocket_.ReceiveMode = rmLines;
         dataSocket_.OnLine = [this](const std::string& line) { ListingLine(line); };
     } else {
         dataSocket_.ReceiveMode = rmStream;
-        if (pendingOperation_ == poUpload) dataSocket_.OnTransferDone = [this] { DataClosed(); };
+        if (op_.kind == poUpload) dataSocket_.OnTransferDone = [this] { DataClosed(); };
     }
 }
 
@@ -207,10 +199,9 @@ void TFTPclient::DataConnected() {
     success_ = true;
     StartTick = GetTickCount();
     ElapsedMs = 0;
-    packetCount_ = 0;
-    std::weak_ptr<bool> alive = alive_;
+    op_.packetCount = 0;
+    op_.dataConnected = true;
     RaiseInfo(fiDataConnected, "");
-    if (alive.expired()) return;
     if (UsePasv) {
         pasvWorks_ = true;
         SendRestOrTransfer();
@@ -223,47 +214,48 @@ void TFTPclient::DataConnected() {
     portWorks_ = true;
     // Some servers connect as soon as they get PORT, before the upload command: data sent then
     // would be lost, so sending waits for STOR or APPE.
-    if (pendingOperation_ == poUpload) {
-        if (CommandState == csTransfer)
+    if (op_.kind == poUpload) {
+        if (commandState_ == csTransfer)
             StartUploadData();
         else
-            uploadWaitsForCommand_ = true;
+            op_.uploadWaitsForCommand = true;
     }
 }
 
 void TFTPclient::StartUploadData() {
-    uploadWaitsForCommand_ = false;
+    op_.uploadWaitsForCommand = false;
     if (!dataSocket_.BeginSendFile(LocalFile, ResumePos)) EndUploadData();
 }
 
 void TFTPclient::SendRestOrTransfer() {
     if (ResumePos <= 0) {
         SendTransferCommand();
-    } else if (UseAppe && pendingOperation_ == poUpload) {
+    } else if (UseAppe && op_.kind == poUpload) {
         SendCommand("APPE " + RemoteFile, csTransfer);
-        if (uploadWaitsForCommand_) StartUploadData();
+        if (op_.uploadWaitsForCommand) StartUploadData();
     } else {
         SendCommand("REST " + std::to_string(ResumePos), csRest);
     }
 }
 
 void TFTPclient::SendTransferCommand() {
-    switch (pendingOperation_) {
+    switch (op_.kind) {
         case poDownload:
             if (!dataSocket_.BeginReceiveFile(LocalFile, ResumePos)) {
-                // The file could be prepared a moment ago; it cannot be written now.
+                // The file could be prepared a moment ago; it cannot be written now. The server
+                // has not been asked for anything: the error event alone ends the operation.
                 dataSocket_.Disconnect();
+                SetCommandState(csNothing);
+                op_.kind = poNone;
                 success_ = false;
                 RaiseError(feLocalWriteFailed, LocalFile);
-                CommandState = csNothing;
-                PostCompletion();
                 return;
             }
             SendCommand("RETR " + RemoteFile, csTransfer);
             break;
         case poUpload:
             SendCommand("STOR " + RemoteFile, csTransfer);
-            if (uploadWaitsForCommand_) StartUploadData();
+            if (op_.uploadWaitsForCommand && commandState_ == csTransfer) StartUploadData();
             break;
         case poListing:
             Listing.clear();
@@ -279,34 +271,28 @@ void TFTPclient::SendTransferCommand() {
 void TFTPclient::HandleTransferReply(const std::string& line) {
     switch (line[0]) {
         case '1':
-            if (pendingOperation_ == poDownload) {
+            if (op_.kind == poDownload) {
                 if (auto size = SizeFromOpeningReply(line)) RaiseInfo(fiFileSize, *size);
-            } else if (pendingOperation_ == poUpload && UsePasv) {
+            } else if (op_.kind == poUpload && UsePasv) {
                 StartUploadData();
             }
             return;
         case '2':
-            if (aborting_) {
-                DataClosed();
-                aborting_ = false;
-                PostCompletion();
-            } else {
-                TransferReplyDone();
-            }
+            TransferReplyDone();
             return;
         case '4':
             DataConnectionFailed(true);
             return;
         case '5':
-            if (pendingOperation_ == poDownload) {
+            if (op_.kind == poDownload) {
                 dataSocket_.Disconnect();  // closes the receive file
                 quillon::DeleteFile(LocalFile);
                 success_ = false;
-                PostCompletion();
-            } else if (pendingOperation_ == poUpload) {
+                EndTransfer();
+            } else if (op_.kind == poUpload) {
                 dataSocket_.Disconnect();
                 success_ = false;
-                PostCompletion();
+                EndTransfer();
             } else if (ServerType == ftpstMVS) {
                 TransferReplyDone();
             } else if (ShowHiddenFiles) {
@@ -314,7 +300,7 @@ void TFTPclient::HandleTransferReply(const std::string& line) {
                 SendPasvOrPort(csPasv);
             } else {
                 success_ = false;
-                PostCompletion();
+                EndTransfer();
             }
             return;
         default:
@@ -322,84 +308,117 @@ void TFTPclient::HandleTransferReply(const std::string& line) {
     }
 }
 
+void TFTPclient::EndTransfer() {
+    SetCommandState(csNothing);
+    PostCompletion();
+}
+
 void TFTPclient::EndUploadData() {
     // The local file went away between the check and the upload: nothing may be reported as
-    // stored, so the transfer is aborted.
+    // stored, so the transfer is stopped at the server; its completion follows.
     RaiseError(feLocalReadFailed, LocalFile);
     Abort();
 }
 
+void TFTPclient::LocalWriteFailed() {
+    // The disk is full or the file went away: the rest of the download has nowhere to go. The
+    // transfer is stopped at the server; its completion follows.
+    if (op_.kind != poDownload || op_.ended || op_.aborting) return;
+    RaiseError(feLocalWriteFailed, LocalFile);
+    Abort();
+}
+
 void TFTPclient::TransferReplyDone() {
-    success_ = true;
-    replyDone_ = true;
-    if (dataDone_) PostCompletion();
+    success_ = !op_.dataFailed;
+    op_.replyDone = true;
+    if (op_.dataDone) EndTransfer();
 }
 
 void TFTPclient::DataClosed() {
-    if (dataDone_) return;
-    dataDone_ = true;
-    if (!aborting_) success_ = true;
+    if (op_.dataDone) return;
+    op_.dataDone = true;
+    if (!op_.aborting && !op_.dataFailed) success_ = true;
     dataSocket_.Disconnect();
-    if (pendingOperation_ == poListing && !dataSocket_.LineBuffer.empty()) {
+    if (op_.kind == poListing && !dataSocket_.LineBuffer.empty()) {
         // A last listing line without its line end still belongs to the listing.
         std::string tail = std::move(dataSocket_.LineBuffer);
         dataSocket_.LineBuffer.clear();
         ListingLine(tail);
     }
     ElapsedMs = TickDiff(StartTick, GetTickCount());
-    std::weak_ptr<bool> alive = alive_;
-    if (pendingOperation_ == poListing) RaiseInfo(fiListingReady, "列表就绪");
-    if (alive.expired()) return;
-    if (replyDone_) PostCompletion();
+    if (op_.kind == poListing) RaiseInfo(fiListingReady, "列表就绪");
+    if (op_.replyDone) {
+        EndTransfer();
+    } else if (commandState_ == csTransfer) {
+        // The data has ended; from now on a silent server is a hung one.
+        StartTimeout();
+    }
 }
 
 void TFTPclient::DataConnectionFailed(bool afterReply) {
     dataSocket_.Disconnect();
-    if (aborting_) return;
+    if (op_.aborting || op_.ended) return;
     if (AutoSwitchDataMode) {
         if (UsePasv)
             pasvWorks_ = false;
         else
             portWorks_ = false;
-        if ((pasvWorks_ || portWorks_) && !fromScript_) {
+        if ((pasvWorks_ || portWorks_) && !op_.fromScript) {
             UsePasv = !UsePasv;
             SendPasvOrPort(csPasv);
             return;
         }
-        if (fromScript_) RaiseError(feDataAbort, "");
+        if (op_.fromScript) RaiseError(feDataAbort, "");
         success_ = false;
-        PostCompletion();
+        EndTransfer();
         return;
     }
     if (!afterReply) RaiseError(feDataConnectFailed, "");
     success_ = false;
-    PostCompletion();
+    EndTransfer();
 }
 
 void TFTPclient::DataTimeout() {
-    std::weak_ptr<bool> alive = alive_;
     RaiseError(feSocketError, "数据连接超时.");
-    if (alive.expired()) return;
     DataConnectionFailed(false);
 }
 
 void TFTPclient::DataSocketError(int code) {
+    bool transferring = (op_.kind == poDownload || op_.kind == poUpload || op_.kind == poListing) &&
+                        !op_.ended && !op_.aborting;
+    if (transferring && !op_.dataConnected) {
+        // The data connection could not be made (refused, unreachable, refused by the proxy):
+        // the same as a refused PASV.
+        RaiseError(feSocketError, "[数据]: " + SocketErrorText(code));
+        DataConnectionFailed(false);
+        return;
+    }
     fatalError_ = true;
     RaiseError(feSocketError, "[数据]: " + SocketErrorText(code));
+    if (!transferring || op_.dataDone) return;
+    // The data broke off: whatever the final reply says, the transfer is incomplete.
+    op_.dataFailed = true;
+    op_.dataDone = true;
+    success_ = false;
+    if (op_.replyDone)
+        EndTransfer();
+    else if (commandState_ == csTransfer)
+        StartTimeout();
 }
 
 void TFTPclient::DataProgress(std::int32_t count) {
     BytesTransferred += count;
-    ++packetCount_;
+    ++op_.packetCount;
+    // Data flowing is the server at work, not a server that stopped answering.
+    if (commandState_ == csTransfer) StopTimeout();
 }
 
 void TFTPclient::ListingLine(const std::string& line) {
     if (line.empty()) return;
     BytesTransferred += static_cast<std::int64_t>(line.size());
     ElapsedMs = TickDiff(StartTick, GetTickCount()) + 1;
-    std::weak_ptr<bool> alive = alive_;
+    if (commandState_ == csTransfer) StopTimeout();
     RaiseInfo(fiListProgress, "");
-    if (alive.expired()) return;
     Listing.push_back(line);
     RaiseInfo(fiListingLine, line);
 }
@@ -407,27 +426,62 @@ void TFTPclient::ListingLine(const std::string& line) {
 // ---- aborting -----------------------------------------------------------------------------------
 
 void TFTPclient::Abort() {
-    aborting_ = true;
-    WriteCommand("ABOR");
-    if (pendingOperation_ == poUpload)
-        dataSocket_.EndSendFile(true);
-    else
-        dataSocket_.Disconnect();
-    success_ = false;
-    dataDone_ = true;
-    if (replyDone_) PostCompletion();
+    StopAtServer(false);
 }
 
 void TFTPclient::AbortUrgent() {
-    aborting_ = true;
-    // Whatever the server answers, an aborted transfer is not a successful one.
+    StopAtServer(true);
+}
+
+void TFTPclient::StopAtServer(bool urgent) {
+    if (op_.kind == poNone || op_.ended) return;
+    bool transfer = op_.kind == poDownload || op_.kind == poUpload || op_.kind == poListing;
+    op_.aborting = true;
     success_ = false;
-    if (pendingOperation_ == poUpload) dataSocket_.EndSendFile(true);
-    static const unsigned char kInterrupt[2] = {0xFF, 0xF4};
-    static const unsigned char kDataMark[2] = {0xFF, 0xF2};
-    SendBuf(kInterrupt, 2, 0);
-    SendBuf(kDataMark, 2, MSG_OOB);
+    if (!transfer) return;  // a single command ends with its reply, reported as failed
+    if (op_.kind == poUpload)
+        dataSocket_.EndSendFile(true);
+    else
+        dataSocket_.Disconnect();
+    listenSocket_.Disconnect();
+    op_.dataDone = true;
+    switch (commandState_) {
+        case csTransfer:
+            break;
+        case csType:
+        case csPasv:
+        case csRest:
+            return;  // the reply already asked for ends the operation
+        case csPort:
+            if (!UsePasv) return;  // PORT's reply is still to come
+            [[fallthrough]];
+        default:
+            // Nothing is awaited from the server.
+            deferred_ = DeferredCommand{};
+            if (commandState_ != csIdle) SetCommandState(csNothing);
+            PostCompletion();
+            return;
+    }
+    // The transfer command was sent: its final reply and ABOR's may come in either order.
+    op_.replyDone = false;
+    if (urgent) {
+        static const unsigned char kInterrupt[2] = {0xFF, 0xF4};
+        static const unsigned char kDataMark[2] = {0xFF, 0xF2};
+        SendBuf(kInterrupt, 2, 0);
+        SendBuf(kDataMark, 2, MSG_OOB);
+    }
     WriteCommand("ABOR");
+}
+
+void TFTPclient::HandleAbortReply(const std::string& line) {
+    if (line[0] == '1') return;
+    // After ABOR the transfer's own 4xx comes first and ABOR's 2xx last; a server that had
+    // already finished answers ABOR alone.
+    if (commandState_ == csTransfer && line[0] == '4') return;
+    dataSocket_.Disconnect();
+    op_.aborting = false;
+    success_ = false;
+    EndTransfer();
 }
 
 }  // namespace quillon

@@ -98,6 +98,8 @@ enum PendingOperations : std::uint8_t {
     poUpload = 7,
     poListing = 8,
     poRename = 9,
+    poChmod = 10,
+    poRaw = 11,
 };
 
 }  // namespace quillon

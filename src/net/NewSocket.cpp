@@ -72,6 +72,9 @@ void TCustomQuillSocket::TimerTick() {
 void TCustomQuillSocket::Connect() {
     if (Port == 0 || Host.empty()) return;
     if (Connecting || Connected()) Disconnect();
+    // A handshake cut short (timeout, disconnect) must not leave the next connection waiting for
+    // a proxy's answer.
+    if (ReceiveMode == rmSocksReply) ReceiveMode = savedMode_;
     Connecting = true;
     SocksPending = false;
     StartTimeout();
@@ -308,7 +311,6 @@ void TCustomQuillSocket::SocketMsgProc(unsigned fdEvents, int error) {
                 break;
             case rmSocksReply:
                 ReadSocks();
-                if (!alive.expired()) ReceiveMode = savedMode_;
                 break;
         }
     }
@@ -317,12 +319,15 @@ void TCustomQuillSocket::SocketMsgProc(unsigned fdEvents, int error) {
     if ((fdEvents & kFdAccept) && OnAccept) OnAccept(handle_);
     if (fdEvents & kFdConnect) {
         LineBuffer.clear();
-        Connecting = false;
-        if (OnConnect) OnConnect(handle_);
-        if (alive.expired()) return;
         if (SocksVersion != 0) {
+            // Connected to the proxy only; the owner hears of the connection once the proxy has
+            // reached the destination.
             SocksPending = true;
             if (SocksVersion == 1) SendSocksRequest();
+        } else {
+            Connecting = false;
+            if (OnConnect) OnConnect(handle_);
+            if (alive.expired()) return;
         }
     }
     if ((fdEvents & kFdClose) && OnClose) OnClose();
@@ -348,17 +353,23 @@ void TCustomQuillSocket::SendSocksRequest() {
     savedMode_ = ReceiveMode;
     ReceiveMode = rmSocksReply;
     UpdateWatch();
+    // The proxy's answer is timed like the connect itself.
+    StartTimeout();
     SendBuf(request, sizeof request, 0);
 }
 
 void TCustomQuillSocket::ReadSocks() {
     SocksPending = false;
     Connecting = false;
+    ReceiveMode = savedMode_;
     unsigned char reply[8] = {};
     std::int32_t n = GetBuffer(reply, sizeof reply);
     if (n < 2 || reply[1] != 90) {
         SocketError(kSocksRequestRefused, true, "ReadSocks");
+        return;
     }
+    UpdateWatch();
+    if (OnConnect) OnConnect(handle_);
 }
 
 // ---- sending and receiving ----------------------------------------------------------------------
@@ -420,12 +431,23 @@ std::int32_t TCustomQuillSocket::ReadLines() {
     if (got < 0) return -1;
 
     std::weak_ptr<bool> alive = alive_;
+    // A handler may close the socket, which ends the splitting, but may not read it again: the
+    // nested drain of a close is refused while the outer read still holds the buffers.
+    struct ReadingLines {
+        TCustomQuillSocket& socket;
+        std::weak_ptr<bool> alive;
+        ~ReadingLines() {
+            if (!alive.expired()) socket.readingLines_ = false;
+        }
+    } reading{*this, alive};
+    readingLines_ = true;
     SplitResult result =
         SplitLines(LineBuffer, std::string_view(streamBuffer_.data(), static_cast<size_t>(got)),
                    kMaxLineLength, [&](const std::string& line) {
                        if (OnLine) OnLine(line);
-                       return !alive.expired();
+                       return !alive.expired() && Connected();
                    });
+    if (alive.expired()) return -1;
     if (result == SplitResult::kTooLong) {
         DropOverlongLine();
         return -1;
@@ -441,6 +463,9 @@ void TCustomQuillSocket::DropOverlongLine() {
 }
 
 void TCustomQuillSocket::DrainLines() {
+    // A close from inside a line handler drops what is still unread instead of splitting the
+    // line buffer that the outer read is still working on.
+    if (readingLines_) return;
     while (ReadLines() > 0) {
     }
 }
@@ -471,22 +496,44 @@ void TCustomQuillSocket::RecvStreamSegment() {
             if (OnClose) OnClose();
             return;
         }
-        const char* p = streamBuffer_.data();
-        size_t left = static_cast<size_t>(got);
-        while (left > 0) {
-            ssize_t written = write(receiveFile_, p, left);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) {
-                EndReceiveFile();
-                return;
-            }
-            p += written;
-            left -= static_cast<size_t>(written);
+        if (!WriteReceived(streamBuffer_.data(), static_cast<size_t>(got))) {
+            EndReceiveFile();
+            if (!alive.expired() && OnWriteFailed) OnWriteFailed();
+            return;
         }
         if (OnProgress) OnProgress(static_cast<std::int32_t>(got));
         if (alive.expired() || receiveFile_ < 0 || !Connected()) return;
         if (n == 0) return;
     }
+}
+
+bool TCustomQuillSocket::WriteAll(const char* p, size_t left) {
+    while (left > 0) {
+        ssize_t written = write(receiveFile_, p, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        p += written;
+        left -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool TCustomQuillSocket::WriteReceived(const char* data, size_t size) {
+    if (!ConvertLineEnds) return WriteAll(data, size);
+    std::string text;
+    text.reserve(size + 1);
+    for (size_t i = 0; i < size; ++i) {
+        char c = data[i];
+        if (heldCr_) {
+            heldCr_ = false;
+            if (c != '\n') text.push_back('\r');
+        }
+        if (c == '\r')
+            heldCr_ = true;
+        else
+            text.push_back(c);
+    }
+    return WriteAll(text.data(), text.size());
 }
 
 bool TCustomQuillSocket::BeginReceiveFile(const std::string& fileName, std::int64_t offset) {
@@ -498,11 +545,15 @@ bool TCustomQuillSocket::BeginReceiveFile(const std::string& fileName, std::int6
     }
     if (receiveFile_ >= 0) close(receiveFile_);
     receiveFile_ = fd;
+    heldCr_ = false;
     UpdateWatch();  // data parked in the socket can flow now
     return true;
 }
 
 void TCustomQuillSocket::EndReceiveFile() {
+    // A CR that ended the stream was not the first half of a line end.
+    if (heldCr_ && receiveFile_ >= 0) WriteAll("\r", 1);
+    heldCr_ = false;
     if (receiveFile_ >= 0) close(receiveFile_);
     receiveFile_ = -1;
     UpdateWatch();
@@ -518,31 +569,52 @@ bool TCustomQuillSocket::BeginSendFile(const std::string& fileName, std::int64_t
         return false;
     }
     sendFile_ = fd;
-    ReadFileChunk();
+    sentCr_ = false;
+    SendBuffer.clear();
+    SendDataBuffer();
     return true;
 }
 
-void TCustomQuillSocket::ReadFileChunk() {
-    SendBuffer.resize(kFileChunk);
+bool TCustomQuillSocket::ReadFileChunk() {
+    std::string chunk(kFileChunk, '\0');
     ssize_t n;
     do {
-        n = read(sendFile_, SendBuffer.data(), kFileChunk);
+        n = read(sendFile_, chunk.data(), kFileChunk);
     } while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-        SendBuffer.clear();
-        EndSendFile(true);
-        return;
+    if (n <= 0) return false;
+    chunk.resize(static_cast<size_t>(n));
+    if (!ConvertLineEnds) {
+        SendBuffer = std::move(chunk);
+        return true;
     }
-    SendBuffer.resize(static_cast<size_t>(n));
-    SendDataBuffer();
+    SendBuffer.clear();
+    SendBuffer.reserve(chunk.size() * 2);
+    for (char c : chunk) {
+        if (c == '\n' && !sentCr_) SendBuffer.push_back('\r');
+        SendBuffer.push_back(c);
+        sentCr_ = c == '\r';
+    }
+    return true;
 }
 
 void TCustomQuillSocket::SendDataBuffer() {
     std::weak_ptr<bool> alive = alive_;
+    // Sending stops after this much and resumes from the loop, so a fast peer cannot keep the
+    // loop from everything else.
+    constexpr size_t kSendPerEvent = 16 * kFileChunk;
+    size_t sentNow = 0;
     while (sendFile_ >= 0 && Connected()) {
         if (SendBuffer.empty()) {
-            ReadFileChunk();
-            return;
+            if (!ReadFileChunk()) {
+                SendBuffer.clear();
+                EndSendFile(true);
+                return;
+            }
+            if (sentNow >= kSendPerEvent) {
+                wantWrite_ = true;
+                UpdateWatch();
+                return;
+            }
         }
         ssize_t n = send(handle_, SendBuffer.data(), SendBuffer.size(), MSG_NOSIGNAL);
         if (n < 0) {
@@ -556,6 +628,7 @@ void TCustomQuillSocket::SendDataBuffer() {
             return;
         }
         SendBuffer.erase(0, static_cast<size_t>(n));
+        sentNow += static_cast<size_t>(n);
         if (OnProgress) OnProgress(static_cast<std::int32_t>(n));
         if (alive.expired()) return;
     }
@@ -589,6 +662,7 @@ void TCustomQuillSocket::CloseHandle() {
 
 void TCustomQuillSocket::Disconnect() {
     StopTimeout();
+    if (ReceiveMode == rmSocksReply) ReceiveMode = savedMode_;
     if (ReceiveMode == rmLines) DrainLines();
     if (receiveFile_ >= 0) {
         EndReceiveFile();

@@ -42,6 +42,8 @@ class TCustomQuillSocket {
     std::string SocksTargetHost;
     int SocksPort = 0;
     std::uint8_t SocksVersion = 0;  // 0 direct, 1 SOCKS 4
+    // Text mode of a file transfer: received CR LF is written as LF, sent LF goes out as CR LF.
+    bool ConvertLineEnds = false;
 
     // State the owner reads.
     bool Connecting = false;
@@ -50,7 +52,7 @@ class TCustomQuillSocket {
     std::string SendBuffer;
     std::uint32_t LastActivity = 0;
 
-    // Events.
+    // Events. With a SOCKS proxy, OnConnect means the proxy has reached the destination.
     std::function<void(const std::string& address, bool connecting,
                        const std::string& officialName)>
         OnResolved;
@@ -62,6 +64,9 @@ class TCustomQuillSocket {
     std::function<void()> OnTransferDone;
     std::function<void(const std::string& message, int code)> OnError;
     std::function<void(std::int32_t count)> OnProgress;
+    // The receive file could not take the data (disk full, file gone). The file is closed and the
+    // socket no longer read; the owner decides what becomes of the connection.
+    std::function<void()> OnWriteFailed;
 
     virtual void Connect();
     virtual void Disconnect();
@@ -109,8 +114,10 @@ class TCustomQuillSocket {
     void ReadSocks();
     void RecvStreamSegment();
     void DropOverlongLine();
-    void ReadFileChunk();
+    bool ReadFileChunk();
     void SendDataBuffer();
+    bool WriteReceived(const char* data, size_t size);
+    bool WriteAll(const char* data, size_t size);
     void CloseHandle();
     void UpdateWatch();
     void OnReady(unsigned events);
@@ -135,6 +142,9 @@ class TCustomQuillSocket {
     bool wantWrite_ = false;       // a send would have blocked; report when there is room
     bool closeReported_ = false;
     TReceiveMode savedMode_ = rmLines;
+    bool readingLines_ = false;  // inside ReadLines: a nested drain would split the same buffer
+    bool heldCr_ = false;        // a received CR whose LF may be in the next segment
+    bool sentCr_ = false;        // the last byte read for sending was a CR
     int receiveFile_ = -1;
     int sendFile_ = -1;
     std::string streamBuffer_;

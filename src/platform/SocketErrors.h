@@ -6,6 +6,7 @@ namespace quillon {
 
 inline constexpr int kWsaWouldBlock = 10035;
 inline constexpr int kWsaNotSocket = 10038;
+inline constexpr int kWsaTimedOut = 10060;
 inline constexpr int kWsaNameTooLong = 10063;
 inline constexpr int kWsaHostNotFound = 11001;
 inline constexpr int kWsaTryAgain = 11002;

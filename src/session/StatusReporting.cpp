@@ -121,8 +121,8 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
 
 void TfrmMain::ServerMessageStep(FtpInfo info, const std::string& addinfo) {
     if (ScriptRunning || TransferInProgress()) return;
-    std::int32_t state = FTP.CommandState;
-    if (info == fiMultilineEnd && (state <= 4 || state == csTransfer)) return;
+    CommandStates state = FTP.CommandState();
+    if (info == fiMultilineEnd && (IsLoginState(state) || state == csTransfer)) return;
     if (info == fiSystReceived && state == csTransfer) return;
     bool wanted = info == fiMultilineEnd ? settings_.messageWin : settings_.showMessages;
     if (!wanted) {

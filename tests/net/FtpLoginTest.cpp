@@ -38,7 +38,7 @@ TEST(FtpLogin, DirectLoginWithProbeAndInitialDirectory) {
     EXPECT_EQ(h.ftp.ServerType, ftpstUNIX);
     EXPECT_EQ(h.ftp.SystText(), "UNIX TYPE: L8");
     EXPECT_TRUE(h.ftp.ResumeSupported);
-    EXPECT_EQ(h.ftp.CommandState, csNothing);
+    EXPECT_EQ(h.ftp.CommandState(), csNothing);
     EXPECT_EQ(h.ftp.LocalHost(), "127.0.0.1");
     EXPECT_EQ(h.commands,
               (Lines{"USER user", "PASS xxxxxx", "SYST", "REST 100", "REST 0", "CWD /pub", "PWD"}));
@@ -368,10 +368,10 @@ TEST(FtpLogin, DeferredCommandBehindAnIdleCommand) {
     h.ftp.SendIdleCommand("NOOP");
     h.ftp.SendCommand("CWD first", csCwd);
     h.ftp.SendCommand("CWD second, with: odd | chars", csCwd);
-    EXPECT_EQ(h.ftp.CommandState, csIdle);
+    EXPECT_EQ(h.ftp.CommandState(), csIdle);
     ASSERT_TRUE(h.Wait([&] { return server.Received().size() >= 5; }, 5000)) << server.Describe();
     EXPECT_TRUE(server.WaitFinished(2000)) << server.Describe();
-    EXPECT_EQ(h.ftp.CommandState, csCwd) << "the deferred command keeps its own code";
+    EXPECT_EQ(h.ftp.CommandState(), csCwd) << "the deferred command keeps its own code";
     EXPECT_EQ(server.Received(),
               (Lines{"USER user", "SYST", "PWD", "NOOP", "CWD second, with: odd | chars"}));
 }
