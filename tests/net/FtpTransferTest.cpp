@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "net/FakeSession.h"
 #include "net/FtpClientHarness.h"
 #include "net/PasvReply.h"
 #include "platform/Files.h"
@@ -23,36 +24,6 @@ namespace {
 
 using namespace script;
 using Lines = std::vector<std::string>;
-
-std::vector<FakeStep> LoginSteps() {
-    return {Send("220 fake\r\n"), ExpectThenSend("USER user", "230 ok\r\n"),
-            ExpectThenSend("SYST", "215 UNIX\r\n"), ExpectThenSend("PWD", "257 \"/\"\r\n")};
-}
-
-std::vector<FakeStep> With(std::vector<FakeStep> steps) {
-    std::vector<FakeStep> all = LoginSteps();
-    all.insert(all.end(), steps.begin(), steps.end());
-    return all;
-}
-
-// Logs in to the fake server, which then plays `steps`.
-struct FakeSession {
-    FakeFtpServer server;
-    FtpHarness h;
-    TempDir dir;
-    std::uint16_t dataPort;
-
-    FakeSession() : dataPort(server.OpenDataListener()) {}
-    void Start(std::vector<FakeStep> steps) {
-        server.Run(With(std::move(steps)));
-        h.ftp.Port = server.port();
-        h.ftp.UsePasv = true;
-        h.ftp.Connect();
-        ASSERT_TRUE(h.WaitForEnd()) << server.Describe();
-        ASSERT_EQ(h.loggedIn, 1) << server.Describe();
-    }
-    std::string Pasv() const { return PasvReply(dataPort); }
-};
 
 TEST(FtpTransfer, FinalReplyBeforeOrAfterTheDataCloses) {
     for (bool replyFirst : {true, false}) {
@@ -138,6 +109,8 @@ TEST(FtpTransfer, PasvRepliesOfEveryShape) {
         s.Start({ExpectThenSend("TYPE A", "200 ok\r\n"), ExpectThenSend("PASV", reply),
                  AcceptData(), ExpectThenSend("LIST", "150 here\r\n"),
                  SendData("-rw-r--r-- 1 u g 1 Jan 1 2020 a\r\n"), CloseData(), Send("226 ok\r\n")});
+        s.h.ftp.LogSession = true;
+        s.h.ftp.LogFile = s.dir.File("session.log");
         s.h.ftp.List();
         ASSERT_EQ(s.h.WaitForCompletion(), "listed") << s.server.Describe();
         EXPECT_TRUE(s.h.LastSucceeded());
@@ -145,6 +118,9 @@ TEST(FtpTransfer, PasvRepliesOfEveryShape) {
         ASSERT_EQ(s.h.Count(fiDataAddressReplaced), 1);
         EXPECT_NE(s.h.Texts(fiDataAddressReplaced)[0].find("10.1.2.3"), std::string::npos);
         EXPECT_EQ(s.h.ftp.DataSocket().Host, "127.0.0.1");
+        EXPECT_NE(s.dir.Read("session.log").find(s.h.Texts(fiDataAddressReplaced)[0]),
+                  std::string::npos)
+            << "the session log says it in the program's language";
     }
     {
         SCOPED_TRACE("a port that is not a number fails like a refused PASV");

@@ -397,6 +397,59 @@ TEST_F(SocketTest, Socks4RefusalClosesWithCode1027) {
     EXPECT_EQ(request.substr(4, 4), std::string("\x7f\x00\x00\x01", 4));
 }
 
+TEST_F(SocketTest, ProxyConnectionsReportConnectOnlyOnceTheProxyHasReachedTheTarget) {
+    std::string request;
+    Peer proxy([&](int fd) { SocksConversation(fd, 91, request); });
+    sock.Host = "127.0.0.1";
+    sock.Port = proxy.port();
+    sock.SocksVersion = 1;
+    sock.SocksTargetHost = "127.0.0.1";
+    sock.SocksPort = 21;
+    sock.Connect();
+    ASSERT_TRUE(Wait([&] { return !events.errors.empty(); }));
+    EXPECT_EQ(events.connects, 0) << "a refused proxy request is no connection";
+}
+
+TEST_F(SocketTest, AnInterruptedProxyHandshakeLeavesTheNextConnectionInLineMode) {
+    for (bool byTimeout : {true, false}) {
+        SCOPED_TRACE(byTimeout ? "timeout" : "disconnect");
+        events = Recorder{};
+        events.Attach(sock);
+        std::atomic<bool> requestSeen{false};
+        // A proxy that takes the request and never answers.
+        Peer silentProxy([&](int fd) {
+            ReceiveAll(fd, 9);
+            requestSeen = true;
+            ReceiveAll(fd);
+        });
+        sock.Host = "127.0.0.1";
+        sock.Port = silentProxy.port();
+        sock.SocksVersion = 1;
+        sock.SocksTargetHost = "127.0.0.1";
+        sock.SocksPort = 21;
+        sock.Timeout = 1;
+        sock.Connect();
+        if (byTimeout) {
+            ASSERT_TRUE(Wait([&] { return events.timeouts == 1; }));
+        } else {
+            ASSERT_TRUE(Wait([&] { return requestSeen.load(); }));
+            sock.Disconnect();
+        }
+
+        Peer server([](int fd) {
+            SendAll(fd, "220 direct\r\n");
+            ReceiveAll(fd);
+        });
+        sock.Port = server.port();
+        sock.SocksVersion = 0;
+        sock.Connect();
+        ASSERT_TRUE(Wait([&] { return !events.lines.empty() || !events.errors.empty(); }));
+        EXPECT_TRUE(events.errors.empty()) << events.errors[0].first;
+        EXPECT_EQ(events.lines, std::vector<std::string>{"220 direct"});
+        sock.Disconnect();
+    }
+}
+
 class ExposedSocket : public TCustomQuillSocket {
   public:
     using TCustomQuillSocket::SocketError;

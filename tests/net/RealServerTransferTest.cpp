@@ -178,12 +178,37 @@ TEST(RealServerTransfer, AsciiDownloadOfATextFile) {
         for (const auto& command : s.h.Texts(fiCommand))
             sentTypeA = sentTypeA || command == "TYPE A";
         EXPECT_TRUE(sentTypeA);
-        // Servers may send text with CR LF line ends in ASCII mode; the lines are the same.
-        std::string got = ReadFile(dir.File(server.name + "-lines.txt"));
-        std::string withoutCr;
-        for (char c : got)
-            if (c != '\r') withoutCr.push_back(c);
-        EXPECT_EQ(withoutCr, ReadFile(ServersDirectory() + "/fixture/text/lines-lf.txt"));
+        // Some servers send the file as it is, others with CR LF line ends: either way the local
+        // copy has the line ends of this system.
+        EXPECT_EQ(ReadFile(dir.File(server.name + "-lines.txt")),
+                  ReadFile(ServersDirectory() + "/fixture/text/lines-lf.txt"));
+    }
+}
+
+TEST(RealServerTransfer, AsciiUploadAndDownloadKeepTheLocalLineEnds) {
+    TempDir dir;
+    const std::string text = "first\nsecond\n\nlast line\n";
+    for (const TestServer& server : RealFtpServers()) {
+        QUILLON_REQUIRE_SERVER(server);
+        SCOPED_TRACE(server.name);
+        Session s(server, true);
+        ASSERT_TRUE(s.Ready());
+        s.h.ftp.TransferMode = AsciiTransfer;
+        s.h.ftp.LocalFile = dir.Write("up.txt", text);
+        s.h.ftp.RemoteFile = "/upload/ascii-rt.txt";
+        s.h.ftp.PutFile(false);
+        ASSERT_EQ(s.h.WaitForCompletion(), "stored") << s.Describe();
+        ASSERT_TRUE(s.h.LastSucceeded()) << s.Describe();
+        // Whether the server stored CR LF or converted it, it now holds one line end per line.
+        std::string stored = ReadFile(ServerRoot(server) + "/upload/ascii-rt.txt");
+        EXPECT_TRUE(stored == text || stored == "first\r\nsecond\r\n\r\nlast line\r\n") << stored;
+
+        s.h.ftp.LocalFile = dir.File("down.txt");
+        s.h.ftp.GetFile(false, false, 0);
+        ASSERT_EQ(s.h.WaitForCompletion(), "received") << s.Describe();
+        EXPECT_EQ(ReadFile(dir.File("down.txt")), text);
+        s.h.ftp.DeleteFile("/upload/ascii-rt.txt");
+        ASSERT_EQ(s.h.WaitForCompletion(), "deleted");
     }
 }
 

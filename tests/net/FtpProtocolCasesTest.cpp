@@ -1,0 +1,481 @@
+// Protocol cases as data: what the server says, what the client is asked to do, and how the
+// operation must end. Every case ends its operation exactly once and leaves the session in step
+// with the server, which the NOOP after each case checks.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "net/FakeSession.h"
+#include "platform/Files.h"
+#include "support/TestServers.h"
+
+namespace quillon::test {
+namespace {
+
+using namespace script;
+using Lines = std::vector<std::string>;
+
+// A loopback port with nothing listening on it: connections to it are refused.
+std::uint16_t RefusingPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Calls `action` from the loop the first time an info event matches.
+void OnFirstInfo(FakeSession& s, FtpInfo wanted, std::string prefix, std::function<void()> action) {
+    auto previous = s.h.ftp.OnFtpInfo;
+    auto done = std::make_shared<bool>(false);
+    s.h.ftp.OnFtpInfo = [&s, previous, wanted, prefix, action, done](FtpInfo info,
+                                                                     const std::string& text) {
+        previous(info, text);
+        if (*done || info != wanted || text.compare(0, prefix.size(), prefix) != 0) return;
+        *done = true;
+        s.h.loop.Post(action);
+    };
+}
+
+void Download(FakeSession& s, const std::string& name, bool resume = false) {
+    s.h.ftp.LocalFile = s.dir.File(name);
+    s.h.ftp.RemoteFile = name;
+    s.h.ftp.GetFile(resume, false, 0);
+}
+
+struct ProtocolCase {
+    const char* name;
+    // The server's part after the login.
+    std::function<std::vector<FakeStep>(const FakeSession&)> server;
+    // Sets the client up and starts the operation.
+    std::function<void(FakeSession&)> start;
+    const char* completion;
+    bool success;
+    std::vector<FtpError> errors;
+    std::function<void(FakeSession&)> check = [](FakeSession&) {};
+};
+
+std::vector<ProtocolCase> Cases() {
+    return {
+        {"226, then more data, then the close: the file is complete only at the close",
+         [](const FakeSession& s) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE I", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", s.Pasv()),
+                                          AcceptData(),
+                                          ExpectThenSend("RETR f", "150 go\r\n"),
+                                          SendData("abc"),
+                                          Send("226 done\r\n"),
+                                          Sleep(150),
+                                          SendData("def"),
+                                          CloseData()};
+         },
+         [](FakeSession& s) { Download(s, "f"); },
+         "received",
+         true,
+         {},
+         [](FakeSession& s) { EXPECT_EQ(s.dir.Read("f"), "abcdef"); }},
+
+        {"the plain LIST after a refused LIST -al starts with neither half done",
+         [](const FakeSession& s) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE A", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", s.Pasv()),
+                                          AcceptData(),
+                                          Expect("LIST -al"),
+                                          CloseData(),
+                                          Sleep(50),
+                                          Send("501 no options\r\n"),
+                                          ExpectThenSend("PASV", s.Pasv()),
+                                          AcceptData(),
+                                          ExpectThenSend("LIST", "150 ok\r\n226 done\r\n"),
+                                          Sleep(150),
+                                          SendData("one\r\ntwo\r\n"),
+                                          CloseData()};
+         },
+         [](FakeSession& s) {
+             s.h.ftp.ShowHiddenFiles = true;
+             s.h.ftp.List();
+         },
+         "listed",
+         true,
+         {},
+         [](FakeSession& s) {
+             EXPECT_EQ(s.h.ftp.Listing, (Lines{"one", "two"}));
+         }},
+
+        {"a passive port that refuses fails the listing",
+         [](const FakeSession&) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE A", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", PasvReply(RefusingPort()))};
+         },
+         [](FakeSession& s) { s.h.ftp.List(); },
+         "listed",
+         false,
+         {feSocketError, feDataConnectFailed}},
+
+        {"a passive port that refuses switches to PORT when allowed",
+         [](const FakeSession&) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE A", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", PasvReply(RefusingPort())),
+                                          ExpectThenSend("PORT 127,0,0,1,*,*", "500 no\r\n")};
+         },
+         [](FakeSession& s) {
+             s.h.ftp.AutoSwitchDataMode = true;
+             s.h.ftp.List();
+         },
+         "listed",
+         false,
+         {feSocketError},
+         [](FakeSession& s) { EXPECT_FALSE(s.h.ftp.UsePasv); }},
+
+        {"an abort before the transfer command waits for the reply asked for, sends no ABOR",
+         [](const FakeSession&) {
+             return std::vector<FakeStep>{Expect("TYPE I"), Sleep(150), Send("200 ok\r\n")};
+         },
+         [](FakeSession& s) {
+             Download(s, "f");
+             s.h.ftp.Abort();
+         },
+         "received",
+         false,
+         {},
+         [](FakeSession& s) {
+             EXPECT_EQ(s.h.commands.back(), "TYPE I");
+             EXPECT_FALSE(s.h.ftp.Aborting());
+         }},
+
+        {"an abort after the 226 but before the data ended waits for ABOR's own reply",
+         [](const FakeSession& s) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE I", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", s.Pasv()),
+                                          AcceptData(),
+                                          ExpectThenSend("RETR f", "150 go\r\n"),
+                                          SendData("abc"),
+                                          Send("226 done\r\n"),
+                                          ExpectThenSend("ABOR", "225 nothing to abort\r\n"),
+                                          CloseData()};
+         },
+         [](FakeSession& s) {
+             OnFirstInfo(s, fiReply, "226", [&s] { s.h.ftp.Abort(); });
+             Download(s, "f");
+         },
+         "received",
+         false,
+         {}},
+
+        {"an urgent abort of a listing swallows the 426 and ends at the 226",
+         [](const FakeSession& s) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE A", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", s.Pasv()),
+                                          AcceptData(),
+                                          ExpectThenSend("LIST", "150 ok\r\n"),
+                                          SendData("one\r\n"),
+                                          Expect("*ABOR"),
+                                          Send("426 aborted\r\n226 abort done\r\n")};
+         },
+         [](FakeSession& s) {
+             OnFirstInfo(s, fiListingLine, "", [&s] { s.h.ftp.AbortUrgent(); });
+             s.h.ftp.List();
+         },
+         "listed",
+         false,
+         {}},
+
+        {"a full disk ends the download at the server, reported once",
+         [](const FakeSession& s) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE I", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", s.Pasv()),
+                                          AcceptData(),
+                                          ExpectThenSend("RETR full", "150 go\r\n"),
+                                          SendData(std::string(65536, 'x')),
+                                          Expect("ABOR"),
+                                          Send("426 stopped\r\n226 abort done\r\n")};
+         },
+         [](FakeSession& s) {
+             // Writing to this device always fails with "no space left".
+             ASSERT_EQ(symlink("/dev/full", s.dir.File("full").c_str()), 0);
+             Download(s, "full", true);
+         },
+         "received",
+         false,
+         {feLocalWriteFailed}},
+
+        {"an upload file that vanished after the check ends the upload at the server",
+         [](const FakeSession& s) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE I", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", s.Pasv()), AcceptData(),
+                                          ExpectThenSend("STOR gone", "150 go\r\n"),
+                                          ExpectThenSend("ABOR", "226 aborted\r\n")};
+         },
+         [](FakeSession& s) {
+             s.h.ftp.LocalFile = s.dir.Write("gone", "data");
+             s.h.ftp.RemoteFile = "gone";
+             s.h.ftp.PutFile(false);
+             unlink(s.h.ftp.LocalFile.c_str());
+         },
+         "stored",
+         false,
+         {feLocalReadFailed}},
+
+        {"text mode downloads write LF line ends, whatever the segments",
+         [](const FakeSession& s) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE A", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", s.Pasv()),
+                                          AcceptData(),
+                                          ExpectThenSend("RETR t.txt", "150 go\r\n"),
+                                          SendData("a\r\nb\r"),
+                                          Sleep(50),
+                                          SendData("\nc\r\n\rd\r"),
+                                          CloseData(),
+                                          Send("226 ok\r\n")};
+         },
+         [](FakeSession& s) {
+             s.h.ftp.TransferMode = AsciiTransfer;
+             Download(s, "t.txt");
+         },
+         "received",
+         true,
+         {},
+         [](FakeSession& s) { EXPECT_EQ(s.dir.Read("t.txt"), "a\nb\nc\n\rd\r"); }},
+
+        {"text mode uploads send CR LF line ends",
+         [](const FakeSession& s) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE A", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", s.Pasv()),
+                                          AcceptData(),
+                                          ExpectThenSend("STOR t.txt", "150 go\r\n"),
+                                          ReceiveData(),
+                                          Send("226 ok\r\n")};
+         },
+         [](FakeSession& s) {
+             s.h.ftp.TransferMode = AsciiTransfer;
+             s.h.ftp.LocalFile = s.dir.Write("t.txt", "a\nb\r\nc\n\n");
+             s.h.ftp.RemoteFile = "t.txt";
+             s.h.ftp.PutFile(false);
+         },
+         "stored",
+         true,
+         {},
+         [](FakeSession& s) { EXPECT_EQ(s.server.ReceivedData(), "a\r\nb\r\nc\r\n\r\n"); }},
+    };
+}
+
+TEST(FtpProtocolCases, EachOperationEndsOnceAndTheSessionStaysInStep) {
+    for (const ProtocolCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        FakeSession s;
+        std::vector<FakeStep> steps = c.server(s);
+        steps.push_back(ExpectThenSend("NOOP", "200 in step\r\n"));
+        s.Start(steps);
+        c.start(s);
+        ASSERT_EQ(s.h.WaitForCompletion(), c.completion) << s.server.Describe();
+        EXPECT_EQ(s.h.LastSucceeded(), c.success);
+        std::vector<FtpError> errors;
+        for (const auto& error : s.h.errors) errors.push_back(error.first);
+        EXPECT_EQ(errors, c.errors);
+        c.check(s);
+        s.h.ftp.SendRawCommand("NOOP");
+        ASSERT_EQ(s.h.WaitForCompletion(), "raw") << s.server.Describe();
+        EXPECT_TRUE(s.server.WaitFinished(2000)) << s.server.Describe();
+        EXPECT_EQ(s.h.completions, (Lines{c.completion, "raw"})) << "one completion each";
+        EXPECT_EQ(s.h.Texts(fiReply).back(), "200 in step");
+    }
+}
+
+TEST(FtpProtocolCases, LineEndsAndNulsNeverReachTheControlConnection) {
+    const std::string injected[] = {"a\r\nDELE x", std::string("a\0DELE x", 8), "a\rDELE x",
+                                    "a\nDELE x"};
+    for (const std::string& name : injected) {
+        FakeSession s;
+        s.Start({ExpectThenSend("NOOP", "200 in step\r\n")});
+        s.h.ftp.ChangeDir(name);
+        ASSERT_EQ(s.h.WaitForCompletion(), "changed");
+        EXPECT_FALSE(s.h.LastSucceeded());
+        ASSERT_EQ(s.h.errors.size(), 1u);
+        EXPECT_EQ(s.h.errors[0].first, feSocketError);
+        s.h.ftp.SendRawCommand("NOOP");
+        ASSERT_EQ(s.h.WaitForCompletion(), "raw") << s.server.Describe();
+        EXPECT_TRUE(s.server.WaitFinished(2000)) << s.server.Describe();
+        EXPECT_EQ(s.server.RawReceived().find("DELE"), std::string::npos);
+    }
+}
+
+TEST(FtpProtocolCases, ALocalFileThatCannotBeOpenedAtTheLastMomentEndsWithTheErrorAlone) {
+    FakeSession s;
+    s.Start({ExpectThenSend("TYPE I", "200 ok\r\n"), ExpectThenSend("PASV", s.Pasv()), AcceptData(),
+             ExpectThenSend("NOOP", "200 in step\r\n")});
+    // The folder does not exist: preparing passes (nothing to delete), opening fails.
+    s.h.ftp.LocalFile = s.dir.File("missing/f");
+    s.h.ftp.RemoteFile = "f";
+    PendingOperations atError = poDownload;
+    s.h.ftp.OnFtpError = [&](FtpError error, const std::string& text) {
+        s.h.errors.emplace_back(error, text);
+        atError = s.h.ftp.PendingOperation();
+    };
+    s.h.ftp.GetFile(false, false, 0);
+    ASSERT_TRUE(s.h.Wait([&] { return !s.h.errors.empty(); }));
+    EXPECT_EQ(s.h.errors[0].first, feLocalWriteFailed);
+    EXPECT_EQ(atError, poNone) << "no completion follows";
+    s.h.ftp.SendRawCommand("NOOP");
+    ASSERT_EQ(s.h.WaitForCompletion(), "raw") << s.server.Describe();
+    EXPECT_EQ(s.h.completions, Lines{"raw"});
+    EXPECT_EQ(s.h.errors.size(), 1u);
+}
+
+// Cases that end the session: the server floods, goes silent, or closes.
+struct SessionEndCase {
+    const char* name;
+    bool logIn;
+    std::vector<FakeStep> server;
+    std::function<void(FakeSession&)> start;
+    std::string error;  // the first error event's text; empty: not checked
+};
+
+TEST(FtpProtocolCases, FloodsAndSilencesEndTheSessionWithAClearError) {
+    std::string flood = "220-first\r\n";
+    for (int i = 0; i < 1100; ++i) flood += "and more\r\n";
+    std::string statFlood = "211-first\r\n";
+    for (int i = 0; i < 1100; ++i) statFlood += "and more\r\n";
+    const std::string tooLong = "服务器响应过长.  连接终止.";
+    const std::string timedOut = "连接超时";
+    std::vector<SessionEndCase> cases = {
+        {"a greeting that never ends", false, {Send(flood), Sleep(3000)}, nullptr, tooLong},
+        {"a reply that never ends",
+         true,
+         {ExpectThenSend("STAT", statFlood), Sleep(3000)},
+         [](FakeSession& s) { s.h.ftp.SendRawCommand("STAT"); },
+         tooLong},
+        {"silence after the greeting",
+         false,
+         {Send("220 hello\r\n"), Expect("USER user"), Sleep(4000)},
+         nullptr,
+         ""},
+        {"silence after a command",
+         true,
+         {Expect("NOOP"), Sleep(4000)},
+         [](FakeSession& s) { s.h.ftp.SendRawCommand("NOOP"); },
+         timedOut},
+        {"silence after a multi-line reply began",
+         true,
+         {ExpectThenSend("STAT", "211-status\r\n"), Sleep(4000)},
+         [](FakeSession& s) { s.h.ftp.SendRawCommand("STAT"); },
+         timedOut},
+        {"silence after the data of a transfer",
+         true,
+         {ExpectThenSend("TYPE I", "200 ok\r\n"), ExpectThenSend("PASV", "(port)"), AcceptData(),
+          ExpectThenSend("RETR f", "150 go\r\n"), SendData("abc"), CloseData(), Sleep(4000)},
+         [](FakeSession& s) { Download(s, "f"); },
+         timedOut},
+    };
+    for (SessionEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSession s;
+        for (FakeStep& step : c.server)
+            if (step.reply == "(port)") step.reply = s.Pasv();
+        s.h.ftp.Timeout = 1;
+        if (c.logIn) {
+            s.Start(c.server);
+            c.start(s);
+            ASSERT_EQ(s.h.WaitForCompletion(5000), "quit") << s.server.Describe();
+            EXPECT_FALSE(s.h.ftp.Connected());
+            EXPECT_TRUE(s.h.completions.empty()) << "the interrupted operation does not complete";
+        } else {
+            s.server.Run(c.server);
+            s.h.ftp.Port = s.server.port();
+            s.h.ftp.Connect();
+            ASSERT_TRUE(s.h.WaitForEnd(5000));
+            EXPECT_EQ(s.h.Count(fiConnectFailed), 1);
+            EXPECT_EQ(s.h.loggedIn, 0);
+        }
+        if (!c.error.empty()) {
+            ASSERT_FALSE(s.h.errors.empty());
+            EXPECT_EQ(s.h.errors[0], std::make_pair(feSocketError, c.error));
+        }
+    }
+}
+
+TEST(FtpProtocolCases, MultiLineRepliesEndOnlyAtTheirOwnCodeAndABlank) {
+    FakeFtpServer server;
+    server.Run({Send("220-Welcome\r\n2024 was a good year\r\n230 is not the end either\r\n"
+                     "220-still going\r\n220 ready\r\n"),
+                ExpectThenSend("USER user", "230 in\r\n"), ExpectThenSend("SYST", "215 UNIX\r\n"),
+                ExpectThenSend("PWD", "257 \"/\"\r\n")});
+    FtpHarness h;
+    h.ftp.Port = server.port();
+    h.ftp.Connect();
+    ASSERT_TRUE(h.WaitForEnd()) << server.Describe();
+    EXPECT_EQ(h.loggedIn, 1) << server.Describe();
+    EXPECT_EQ(h.Texts(fiMultilineText),
+              (Lines{"2024 was a good year", "230 is not the end either", "220-still going"}));
+    EXPECT_EQ(h.Texts(fiMultilineEnd), Lines{"220 ready"});
+}
+
+TEST(FtpProtocolCases, NoStaleCompletionAfterAFailedLoginOrReconnect) {
+    {
+        SCOPED_TRACE("the server closes after SYST");
+        FakeFtpServer server;
+        server.Run({Send("220 hi\r\n"), ExpectThenSend("USER user", "230 in\r\n"),
+                    ExpectThenSend("SYST", "215 UNIX\r\n"), Expect("PWD"), CloseConnection()});
+        FtpHarness h;
+        h.ftp.Port = server.port();
+        h.ftp.Connect();
+        ASSERT_TRUE(h.WaitForEnd()) << server.Describe();
+        h.Wait([] { return false; }, 200);
+        EXPECT_EQ(h.loggedIn, 0);
+        EXPECT_FALSE(h.ftp.LoggedIn());
+        EXPECT_EQ(h.Count(fiConnectFailed), 1);
+    }
+    {
+        SCOPED_TRACE("a download cut off, then a reconnect that fails");
+        FakeSession s;
+        s.Start({ExpectThenSend("TYPE I", "200 ok\r\n"), ExpectThenSend("PASV", s.Pasv()),
+                 AcceptData(), ExpectThenSend("RETR f", "150 go\r\n"), SendData("abc"),
+                 CloseConnection()});
+        Download(s, "f");
+        ASSERT_EQ(s.h.WaitForCompletion(), "quit");
+        s.h.ftp.Port = RefusingPort();
+        s.h.ftp.Connect();
+        ASSERT_TRUE(s.h.Wait([&] { return s.h.quits == 2 || s.h.Count(fiConnectFailed) > 0; }));
+        s.h.Wait([] { return false; }, 200);
+        EXPECT_TRUE(s.h.completions.empty()) << "nothing announces the interrupted file";
+        EXPECT_EQ(s.h.loggedIn, 1);
+    }
+}
+
+TEST(FtpProtocolCases, ARefusedDataConnectionThroughTheSocksProxyFailsTheListing) {
+    QUILLON_REQUIRE_SERVER(Socks4Proxy());
+    FakeSession s;
+    s.server.Run(With({ExpectThenSend("TYPE A", "200 ok\r\n"),
+                       ExpectThenSend("PASV", PasvReply(RefusingPort())),
+                       ExpectThenSend("NOOP", "200 in step\r\n")}));
+    s.h.ftp.FirewallType = fwSocks;
+    s.h.ftp.FtpServer = Socks4Proxy().host;
+    s.h.ftp.Port = Socks4Proxy().port;
+    s.h.ftp.ProxyPort = Socks4Proxy().port;
+    s.h.ftp.SocksHost = "127.0.0.1";
+    s.h.ftp.SocksPort = s.server.port();
+    s.h.ftp.UsePasv = true;
+    s.h.ftp.Connect();
+    ASSERT_TRUE(s.h.WaitForEnd()) << s.server.Describe();
+    ASSERT_EQ(s.h.loggedIn, 1) << s.server.Describe();
+    s.h.ftp.List();
+    ASSERT_EQ(s.h.WaitForCompletion(10000), "listed") << s.server.Describe();
+    EXPECT_FALSE(s.h.LastSucceeded());
+    ASSERT_EQ(s.h.errors.size(), 2u);
+    EXPECT_EQ(s.h.errors[0].second, "[数据]: 代理服务器不能连接到远程主机");
+    EXPECT_EQ(s.h.errors[1].first, feDataConnectFailed);
+    s.h.ftp.SendRawCommand("NOOP");
+    ASSERT_EQ(s.h.WaitForCompletion(), "raw") << s.server.Describe();
+}
+
+}  // namespace
+}  // namespace quillon::test
