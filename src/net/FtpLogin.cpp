@@ -33,7 +33,10 @@ void TFTPclient::HandleLoginReply(const std::string& line) {
                 SendCommand("SYST", csSyst);
             } else if (kind == '3') {
                 if (AskPassword) {
-                    RaiseInfo(fiPasswordPrompt, line.size() > 4 ? line.substr(4) : std::string());
+                    // The prompt waits for the user: it runs after this reply has been handled.
+                    std::string challenge = line.size() > 4 ? line.substr(4) : std::string();
+                    PostForSession([this, challenge] { RaiseInfo(fiPasswordPrompt, challenge); },
+                                   "TFTPclient password prompt");
                 } else {
                     // An empty password still answers with a (bare) line.
                     SendCommand(UserPassword.empty() ? std::string() : "PASS " + UserPassword,

@@ -153,13 +153,24 @@ TEST(FtpLogin, PasswordPromptEmptyPasswordAccountAndUserOnly) {
         FtpHarness h;
         h.ftp.Port = server.port();
         h.ftp.AskPassword = true;
+        bool insideReply = false, promptInsideReply = true;
         h.ftp.OnFtpInfo = [&](FtpInfo info, const std::string& text) {
             h.infos.emplace_back(info, text);
-            if (info == fiPasswordPrompt) h.loop.Post([&] { h.ftp.SendPassword("typed"); });
+            if (info == fiReply) {
+                insideReply = true;
+                h.loop.Post([&] { insideReply = false; });
+            }
+            // The prompt is answered at once, as a dialog's nested loop would: that is only safe
+            // once the reply handler has returned.
+            if (info == fiPasswordPrompt) {
+                promptInsideReply = insideReply;
+                h.ftp.SendPassword("typed");
+            }
         };
         h.ftp.Connect();
         ASSERT_TRUE(h.WaitForEnd()) << server.Describe();
         EXPECT_EQ(h.Texts(fiPasswordPrompt), Lines{"Password required for user."});
+        EXPECT_FALSE(promptInsideReply);
         EXPECT_EQ(h.loggedIn, 1);
     }
     {
