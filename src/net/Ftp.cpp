@@ -247,6 +247,10 @@ bool TFTPclient::WriteCommand(const std::string& text) {
             success_ = false;
             SetCommandState(csNothing);
             PostCompletion();
+        } else if (!loggedIn_ && Connected()) {
+            // A user name or password that cannot be sent: the login cannot go on.
+            SetCommandState(csNothing);
+            if (!RetryPending()) ConnectionFailed(false);
         }
         return false;
     }

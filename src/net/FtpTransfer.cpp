@@ -434,7 +434,8 @@ void TFTPclient::AbortUrgent() {
 }
 
 void TFTPclient::StopAtServer(bool urgent) {
-    if (op_.kind == poNone || op_.ended) return;
+    // The login is not an operation to abort: the caller closes the session instead.
+    if (op_.kind == poNone || op_.kind == poLogin || op_.ended) return;
     bool transfer = op_.kind == poDownload || op_.kind == poUpload || op_.kind == poListing;
     op_.aborting = true;
     success_ = false;

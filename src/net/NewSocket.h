@@ -150,6 +150,10 @@ class TCustomQuillSocket {
     std::string streamBuffer_;
     EventLoop::TimerId timer_ = 0;
     int timeoutCount_ = 0;
+    // The socket raises its events synchronously from the readiness callback, and a plain socket's
+    // owner (a tool, a test, a one-shot probe) may destroy it from one of them. Each event dispatch
+    // checks this after raising an event and stops if the socket is gone. The FTP client never
+    // does that: its own events are posted (see Ftp.h).
     std::shared_ptr<bool> alive_;
 };
 

@@ -309,6 +309,18 @@ TEST(FtpProtocolCases, LineEndsAndNulsNeverReachTheControlConnection) {
     }
 }
 
+TEST(FtpProtocolCases, AUserNameWithALineEndEndsTheLoginInsteadOfHanging) {
+    FakeFtpServer server;
+    server.Run({Send("220 hi\r\n"), Sleep(3000)});
+    FtpHarness h;
+    h.ftp.Port = server.port();
+    h.ftp.UserName = "user\r\nSITE EXEC x";
+    h.ftp.Connect();
+    ASSERT_TRUE(h.WaitForEnd(2000));
+    EXPECT_EQ(h.Count(fiConnectFailed), 1);
+    EXPECT_EQ(server.RawReceived().find("SITE"), std::string::npos);
+}
+
 TEST(FtpProtocolCases, ALocalFileThatCannotBeOpenedAtTheLastMomentEndsWithTheErrorAlone) {
     FakeSession s;
     s.Start({ExpectThenSend("TYPE I", "200 ok\r\n"), ExpectThenSend("PASV", s.Pasv()), AcceptData(),
