@@ -175,6 +175,44 @@ TEST(IniFile, NamesAndValuesCannotInjectLines) {
     EXPECT_EQ(back.ReadString("Site[Evil", "keyxother", ""), "line1  line2");
 }
 
+TEST(IniFile, NamesThatNeedCleaningFindTheSectionAndKeyTheyWereStoredUnder) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* storedHeader;
+    } cases[] = {
+        {"Site]", "Port", "[Site]"},  {"Si\rte", "Port", "[Site]"},
+        {"Si\nte", "Port", "[Site]"}, {" [Site]] ", "Port", "[[Site]"},
+        {"Site", "Po=rt", "[Site]"},  {"Site", "Po\r\nrt", "[Site]"},
+        {"A]\r\nB", "k\n=", "[AB]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        for (Mode mode : {Mode::Buffered, Mode::WriteThrough}) {
+            TempDir dir;
+            IniFile ini(dir.File("s.ini"), mode);
+            ini.WriteInteger(c.section, c.key, 1);
+            ini.WriteInteger(c.section, c.key, 2);
+            ini.WriteString(c.section, "Other", "x");
+            ini.Flush();
+            std::string text = dir.Read("s.ini");
+            size_t first = text.find(std::string(c.storedHeader) + "\n");
+            ASSERT_NE(first, std::string::npos) << text;
+            EXPECT_EQ(text.find(c.storedHeader, first + 1), std::string::npos)
+                << "one section, however often it is written:\n"
+                << text;
+            EXPECT_EQ(ini.ReadInteger(c.section, c.key, 0), 2);
+            EXPECT_TRUE(ini.SectionExists(c.section));
+            EXPECT_EQ(ini.KeyNames(c.section).size(), 2u);
+
+            ini.EraseKey(c.section, c.key);
+            EXPECT_FALSE(ini.KeyExists(c.section, c.key));
+            ini.EraseSection(c.section);
+            EXPECT_FALSE(ini.SectionExists(c.section));
+        }
+    }
+}
+
 TEST(IniFile, ReplacesAtomicallyWithOwnerOnlyPermissions) {
     TempDir dir;
     std::string path = dir.Write("sites.ini", "[Old]\nPass=secret\n");
