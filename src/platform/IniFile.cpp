@@ -64,17 +64,20 @@ bool IniFile::Reload() {
     sections_.clear();
     dirty_ = false;
     lastError_.clear();
+    readError_.clear();
     stamp_ = StampOnDisk();
-    if (!ReadWholeFile(path_, text)) {
-        Parse("");
-        if (errno != ENOENT) {
-            lastError_ = "cannot read " + path_ + ": " + std::strerror(errno);
-            return false;
-        }
-        return true;
+    bool read = ReadWholeFile(path_, text);
+    int error = errno;
+    if (!read) text.clear();
+    // Only a file that is not there starts empty (ENOTDIR: a folder of its path is a file, so it
+    // cannot be there); any other failure leaves its content unknown.
+    bool missing = error == ENOENT || error == ENOTDIR;
+    if (!read && !missing) {
+        readError_ = "cannot read " + path_ + ": " + std::strerror(error);
+        lastError_ = readError_;
     }
     Parse(text);
-    return true;
+    return readError_.empty();
 }
 
 void IniFile::Parse(std::string_view text) {
@@ -317,6 +320,10 @@ std::string IniFile::Serialize() const {
 }
 
 bool IniFile::WriteOut() {
+    if (!readError_.empty()) {
+        lastError_ = readError_ + " (left unchanged, so that nothing in it is lost)";
+        return false;
+    }
     std::string error;
     if (!WriteFileAtomically(path_, Serialize(), ownerOnly_ ? 0600 : 0644, ownerOnly_, error)) {
         lastError_ = error;

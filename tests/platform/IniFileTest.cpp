@@ -7,6 +7,7 @@
 
 #include "platform/IniFile.h"
 #include "support/TempDir.h"
+#include "support/UnreadableFile.h"
 
 namespace quillon::test {
 namespace {
@@ -268,6 +269,41 @@ TEST(IniFile, UnwritableDirectoryReportsAndKeepsValues) {
     EXPECT_FALSE(ini.WriteString("Setup", "A", "1"));
     EXPECT_FALSE(ini.LastError().empty());
     EXPECT_EQ(ini.ReadString("Setup", "A", ""), "1");
+}
+
+TEST(IniFile, FileThatExistsButCannotBeReadIsNeverWritten) {
+    for (Unreadable how : kEveryUnreadable) {
+        for (Mode mode : {Mode::Buffered, Mode::WriteThrough}) {
+            SCOPED_TRACE(Describe(how));
+            TempDir dir;
+            std::string path = dir.File("sites.ini");
+            if (!MakeUnreadable(path, how, "[Work]\nIP=ftp.example.com\n")) continue;
+            std::string before = DiskState(path);
+
+            IniFile ini(path, mode, true);
+            EXPECT_NE(ini.ReadError().find("cannot read " + path + ": "), std::string::npos)
+                << ini.ReadError();
+            EXPECT_EQ(ini.LastError(), ini.ReadError());
+            EXPECT_FALSE(ini.Reload());
+
+            bool written = ini.WriteString("_Groups_", "Import", "1");
+            written = ini.WriteList("_Groups_", "g", {"Personal"}) && written;
+            written = ini.Flush() && written;
+            EXPECT_FALSE(written);
+            EXPECT_NE(ini.LastError().find(ini.ReadError()), std::string::npos) << ini.LastError();
+            EXPECT_EQ(ini.ReadString("_Groups_", "g1", ""), "Personal") << "kept for the run";
+            EXPECT_EQ(DiskState(path), before);
+        }
+    }
+}
+
+TEST(IniFile, MissingFileStartsEmptyWithoutError) {
+    TempDir dir;
+    IniFile ini(dir.File("quillon.ini"), Mode::WriteThrough);
+    EXPECT_TRUE(ini.ReadError().empty());
+    EXPECT_TRUE(ini.LastError().empty());
+    EXPECT_TRUE(ini.WriteString("Setup", "A", "1"));
+    EXPECT_EQ(dir.Read("quillon.ini"), "[Setup]\nA=1\n");
 }
 
 }  // namespace
