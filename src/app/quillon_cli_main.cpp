@@ -85,8 +85,9 @@ int main(int argc, char** argv) {
 
     TerminalUi ui(answers, quiet);
     StartupHooks hooks;
-    hooks.showError = [&](const std::string& message) {
-        ui.ShowMessage(MessageKind::Error, message, MessageButtons::Ok);
+    // Start-up errors are about the program's own files, not the session: they go where errors go.
+    hooks.showError = [](const std::string& message) {
+        std::fprintf(stderr, "%s\n", message.c_str());
     };
     std::unique_ptr<ProgramFiles> files = ProgramFiles::Open(params, hooks);
     Settings& settings = files->CurrentSettings();

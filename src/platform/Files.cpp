@@ -111,7 +111,9 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            int error = errno;
             close(fd);
+            errno = error;  // callers tell a missing file from an unreadable one by it
             return false;
         }
         if (n == 0) break;

@@ -31,7 +31,7 @@ std::string TempDirectory();
 bool CreateDirectories(const std::string& path, unsigned mode, std::string& errorText);
 
 bool DeleteFile(const std::string& path);
-// Reads or writes a whole file; false on failure.
+// Reads a whole file; false on failure, with errno telling why (ENOENT: there is no such file).
 bool ReadWholeFile(const std::string& path, std::string& contents);
 
 // Replaces path with contents without ever leaving a half-written file: the data goes to a

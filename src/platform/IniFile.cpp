@@ -64,17 +64,20 @@ bool IniFile::Reload() {
     sections_.clear();
     dirty_ = false;
     lastError_.clear();
+    readError_.clear();
     stamp_ = StampOnDisk();
-    if (!ReadWholeFile(path_, text)) {
-        Parse("");
-        if (errno != ENOENT) {
-            lastError_ = "cannot read " + path_ + ": " + std::strerror(errno);
-            return false;
-        }
-        return true;
+    bool read = ReadWholeFile(path_, text);
+    int error = errno;
+    if (!read) text.clear();
+    // Only a file that is not there starts empty (ENOTDIR: a folder of its path is a file, so it
+    // cannot be there); any other failure leaves its content unknown.
+    bool missing = error == ENOENT || error == ENOTDIR;
+    if (!read && !missing) {
+        readError_ = "cannot read " + path_ + ": " + std::strerror(error);
+        lastError_ = readError_;
     }
     Parse(text);
-    return true;
+    return readError_.empty();
 }
 
 void IniFile::Parse(std::string_view text) {
@@ -92,16 +95,16 @@ void IniFile::Parse(std::string_view text) {
             std::string_view name = trimmed.substr(1);
             size_t close = name.find(']');
             if (close != std::string_view::npos) name = name.substr(0, close);
-            sections_.push_back(Section{std::string(Trim(name)), std::string(raw), {}});
+            sections_.push_back(Section{CleanName(name, false), std::string(raw), {}});
             continue;
         }
         Line line;
         line.raw = std::string(raw);
         size_t eq = raw.find('=');
         if (eq != std::string_view::npos && !trimmed.empty() && trimmed.front() != ';') {
-            std::string_view key = Trim(raw.substr(0, eq));
+            std::string key = CleanName(raw.substr(0, eq), true);
             if (!key.empty()) {
-                line.key = std::string(key);
+                line.key = std::move(key);
                 line.value = std::string(Trim(raw.substr(eq + 1)));
             }
         }
@@ -123,7 +126,8 @@ void IniFile::RefreshIfChanged() const {
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view name) const {
-    auto it = index_.find(UpperCaseAscii(Trim(name)));
+    // Names are stored cleaned (see CleanName), so a name is looked up the way it would be stored.
+    auto it = index_.find(UpperCaseAscii(CleanName(name, false)));
     return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
@@ -132,15 +136,16 @@ IniFile::Section* IniFile::FindSection(std::string_view name) {
 }
 
 IniFile::Section& IniFile::SectionForWrite(std::string_view name) {
-    if (Section* existing = FindSection(name)) return *existing;
+    // The section is stored under its cleaned name, so that is the one a later write must find.
     std::string clean = CleanName(name, false);
+    if (Section* existing = FindSection(clean)) return *existing;
     sections_.push_back(Section{clean, "[" + clean + "]", {}});
     index_.emplace(UpperCaseAscii(clean), sections_.size() - 1);
     return sections_.back();
 }
 
 const IniFile::Line* IniFile::FindKey(const Section& section, std::string_view key) const {
-    std::string_view wanted = Trim(key);
+    std::string wanted = CleanName(key, true);
     for (const Line& line : section.lines)
         if (!line.key.empty() && SameTextAscii(line.key, wanted)) return &line;
     return nullptr;
@@ -281,7 +286,7 @@ bool IniFile::EraseKey(std::string_view section, std::string_view key) {
     RefreshIfChanged();
     Section* s = FindSection(section);
     if (!s) return true;
-    std::string_view wanted = Trim(key);
+    std::string wanted = CleanName(key, true);
     size_t before = s->lines.size();
     std::erase_if(s->lines, [&](const Line& line) {
         return !line.key.empty() && SameTextAscii(line.key, wanted);
@@ -291,7 +296,7 @@ bool IniFile::EraseKey(std::string_view section, std::string_view key) {
 
 bool IniFile::EraseSection(std::string_view section) {
     RefreshIfChanged();
-    std::string wanted = UpperCaseAscii(Trim(section));
+    std::string wanted = UpperCaseAscii(CleanName(section, false));
     size_t before = sections_.size();
     for (size_t i = sections_.size(); i-- > 1;)
         if (UpperCaseAscii(sections_[i].name) == wanted)
@@ -315,6 +320,10 @@ std::string IniFile::Serialize() const {
 }
 
 bool IniFile::WriteOut() {
+    if (!readError_.empty()) {
+        lastError_ = readError_ + " (left unchanged, so that nothing in it is lost)";
+        return false;
+    }
     std::string error;
     if (!WriteFileAtomically(path_, Serialize(), ownerOnly_ ? 0600 : 0644, ownerOnly_, error)) {
         lastError_ = error;

@@ -32,8 +32,13 @@ class IniFile {
     const std::string& path() const { return path_; }
     // Text of the last failure to read or write the file; empty when the last access worked.
     const std::string& LastError() const { return lastError_; }
+    // Why a file that exists could not be read (no permission, a folder in its place, ...); empty
+    // when it was read or does not exist. Such a file is never written until a reload reads it:
+    // replacing it with what this run knows would lose everything it holds.
+    const std::string& ReadError() const { return readError_; }
 
-    // Re-reads the file, dropping unflushed changes. A missing file loads as empty (no error).
+    // Re-reads the file, dropping unflushed changes. A missing file loads as empty (no error); one
+    // that cannot be read loads as empty too, with ReadError set.
     bool Reload();
     // Writes pending changes (Buffered mode); true when the file is up to date.
     bool Flush();
@@ -119,6 +124,7 @@ class IniFile {
     int batchDepth_ = 0;
     FileStamp stamp_;
     mutable std::string lastError_;
+    std::string readError_;
 };
 
 }  // namespace quillon

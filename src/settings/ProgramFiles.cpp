@@ -6,6 +6,34 @@
 
 namespace quillon {
 
+namespace {
+
+void Report(std::vector<std::string>& errors, const StartupHooks& hooks,
+            const std::string& message) {
+    if (message.empty()) return;
+    errors.push_back(message);
+    if (hooks.showError) hooks.showError(message);
+}
+
+// The files stay untouched for the run (IniFile refuses to write them), so the user must hear of it
+// now rather than find their changes gone at the next start.
+std::string UnreadableFilesMessage(const std::vector<const IniFile*>& files) {
+    std::string message;
+    size_t count = 0;
+    for (const IniFile* file : files) {
+        if (file->ReadError().empty()) continue;
+        message += file->ReadError() + "\n";
+        ++count;
+    }
+    if (count == 0) return message;
+    const char* it = count == 1 ? "it" : "them";
+    return message + "Quillon goes on without what " + (count == 1 ? "it holds" : "they hold") +
+           " and saves nothing to " + it + " in this run, so that nothing is lost. Make " + it +
+           " readable by your user (for example with chown) and start Quillon again.";
+}
+
+}  // namespace
+
 ProgramFiles::ProgramFiles(std::string dataDirectory, bool firstRun,
                            std::vector<std::string> errors)
     : dataDirectory_(std::move(dataDirectory)),
@@ -18,16 +46,10 @@ ProgramFiles::ProgramFiles(std::string dataDirectory, bool firstRun,
 std::unique_ptr<ProgramFiles> ProgramFiles::Open(const std::vector<std::string>& params,
                                                  const StartupHooks& hooks) {
     std::vector<std::string> errors;
-    auto report = [&](const std::string& message) {
-        if (message.empty()) return;
-        errors.push_back(message);
-        if (hooks.showError) hooks.showError(message);
-    };
-
     DataDirectoryChoice choice = ChooseDataDirectory(params);
-    report(choice.errorText);
+    Report(errors, hooks, choice.errorText);
     std::string prepareError;
-    if (!PrepareDataDirectory(choice.directory, prepareError)) report(prepareError);
+    if (!PrepareDataDirectory(choice.directory, prepareError)) Report(errors, hooks, prepareError);
 
     if (!hooks.executable.empty()) RegisterSiteQueueFileType(hooks.executable, hooks.runTool);
 
@@ -37,12 +59,16 @@ std::unique_ptr<ProgramFiles> ProgramFiles::Open(const std::vector<std::string>&
         if (FileExists(dir + name)) ResetFileAttributes(dir + name);
 
     std::unique_ptr<ProgramFiles> files(new ProgramFiles(dir, firstRun, std::move(errors)));
+    Report(files->startupErrors_, hooks,
+           UnreadableFilesMessage(
+               {&files->settingsFile_, &files->sites_.Sites(), &files->sites_.Stats()}));
     files->settings_ = LoadSettings(files->settingsFile_);
     files->settings_.path = ExistingStartDirectory(files->settings_.path);
 
     // Set before the import runs, so that the group list it writes already says the migration
-    // is done and a later start cannot import the same sites again.
-    if (files->sites_.ImportFlag() == 0) {
+    // is done and a later start cannot import the same sites again. An unreadable sites.ini hides
+    // its flag: the migration may long be done, and it would replace this run's settings.
+    if (files->sites_.ImportFlag() == 0 && files->sites_.Sites().ReadError().empty()) {
         files->sites_.WriteImportFlag(1);
         if (hooks.importOldSettings) hooks.importOldSettings(*files);
     }

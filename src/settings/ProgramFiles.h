@@ -24,7 +24,9 @@ class ProgramFiles;
 
 struct StartupHooks {
     // Shows a start-up error to the user (an invalid DATA= directory, a data directory that cannot
-    // be created). The program goes on either way; the texts are also kept in StartupErrors().
+    // be created, quillon.ini, sites.ini or stats.dat there but unreadable: such a file is not
+    // written in this run). The program goes on either way; the texts are also kept in
+    // StartupErrors().
     std::function<void(const std::string& message)> showError;
     // The migration from an older program's settings, run while "Import" of sites.ini is 0. It
     // finds the old file (if any), imports its sites and loads its settings. "Import" = 1 is

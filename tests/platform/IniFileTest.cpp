@@ -7,6 +7,7 @@
 
 #include "platform/IniFile.h"
 #include "support/TempDir.h"
+#include "support/UnreadableFile.h"
 
 namespace quillon::test {
 namespace {
@@ -175,6 +176,44 @@ TEST(IniFile, NamesAndValuesCannotInjectLines) {
     EXPECT_EQ(back.ReadString("Site[Evil", "keyxother", ""), "line1  line2");
 }
 
+TEST(IniFile, NamesThatNeedCleaningFindTheSectionAndKeyTheyWereStoredUnder) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* storedHeader;
+    } cases[] = {
+        {"Site]", "Port", "[Site]"},  {"Si\rte", "Port", "[Site]"},
+        {"Si\nte", "Port", "[Site]"}, {" [Site]] ", "Port", "[[Site]"},
+        {"Site", "Po=rt", "[Site]"},  {"Site", "Po\r\nrt", "[Site]"},
+        {"A]\r\nB", "k\n=", "[AB]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        for (Mode mode : {Mode::Buffered, Mode::WriteThrough}) {
+            TempDir dir;
+            IniFile ini(dir.File("s.ini"), mode);
+            ini.WriteInteger(c.section, c.key, 1);
+            ini.WriteInteger(c.section, c.key, 2);
+            ini.WriteString(c.section, "Other", "x");
+            ini.Flush();
+            std::string text = dir.Read("s.ini");
+            size_t first = text.find(std::string(c.storedHeader) + "\n");
+            ASSERT_NE(first, std::string::npos) << text;
+            EXPECT_EQ(text.find(c.storedHeader, first + 1), std::string::npos)
+                << "one section, however often it is written:\n"
+                << text;
+            EXPECT_EQ(ini.ReadInteger(c.section, c.key, 0), 2);
+            EXPECT_TRUE(ini.SectionExists(c.section));
+            EXPECT_EQ(ini.KeyNames(c.section).size(), 2u);
+
+            ini.EraseKey(c.section, c.key);
+            EXPECT_FALSE(ini.KeyExists(c.section, c.key));
+            ini.EraseSection(c.section);
+            EXPECT_FALSE(ini.SectionExists(c.section));
+        }
+    }
+}
+
 TEST(IniFile, ReplacesAtomicallyWithOwnerOnlyPermissions) {
     TempDir dir;
     std::string path = dir.Write("sites.ini", "[Old]\nPass=secret\n");
@@ -230,6 +269,41 @@ TEST(IniFile, UnwritableDirectoryReportsAndKeepsValues) {
     EXPECT_FALSE(ini.WriteString("Setup", "A", "1"));
     EXPECT_FALSE(ini.LastError().empty());
     EXPECT_EQ(ini.ReadString("Setup", "A", ""), "1");
+}
+
+TEST(IniFile, FileThatExistsButCannotBeReadIsNeverWritten) {
+    for (Unreadable how : kEveryUnreadable) {
+        for (Mode mode : {Mode::Buffered, Mode::WriteThrough}) {
+            SCOPED_TRACE(Describe(how));
+            TempDir dir;
+            std::string path = dir.File("sites.ini");
+            if (!MakeUnreadable(path, how, "[Work]\nIP=ftp.example.com\n")) continue;
+            std::string before = DiskState(path);
+
+            IniFile ini(path, mode, true);
+            EXPECT_NE(ini.ReadError().find("cannot read " + path + ": "), std::string::npos)
+                << ini.ReadError();
+            EXPECT_EQ(ini.LastError(), ini.ReadError());
+            EXPECT_FALSE(ini.Reload());
+
+            bool written = ini.WriteString("_Groups_", "Import", "1");
+            written = ini.WriteList("_Groups_", "g", {"Personal"}) && written;
+            written = ini.Flush() && written;
+            EXPECT_FALSE(written);
+            EXPECT_NE(ini.LastError().find(ini.ReadError()), std::string::npos) << ini.LastError();
+            EXPECT_EQ(ini.ReadString("_Groups_", "g1", ""), "Personal") << "kept for the run";
+            EXPECT_EQ(DiskState(path), before);
+        }
+    }
+}
+
+TEST(IniFile, MissingFileStartsEmptyWithoutError) {
+    TempDir dir;
+    IniFile ini(dir.File("quillon.ini"), Mode::WriteThrough);
+    EXPECT_TRUE(ini.ReadError().empty());
+    EXPECT_TRUE(ini.LastError().empty());
+    EXPECT_TRUE(ini.WriteString("Setup", "A", "1"));
+    EXPECT_EQ(dir.Read("quillon.ini"), "[Setup]\nA=1\n");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "settings/SettingsLists.h"
 #include "support/TempDir.h"
+#include "support/UnreadableFile.h"
 
 namespace quillon::test {
 namespace {
@@ -108,6 +109,54 @@ TEST_F(ProgramFilesTest, ReadOnlyFilesAreMadeWritableAgain) {
     }
     EXPECT_FALSE(files->FirstRun());
     EXPECT_TRUE(files->Exit(WindowLayout{}, {}, nullptr));
+}
+
+TEST_F(ProgramFilesTest, FileThatCannotBeReadIsReportedAndNeverReplaced) {
+    for (const char* name : {"quillon.ini", "sites.ini", "stats.dat"}) {
+        for (Unreadable how : kEveryUnreadable) {
+            SCOPED_TRACE(std::string(name) + ", " + Describe(how));
+            TempDir data;
+            std::string dir = data.path() + "/";
+            if (!MakeUnreadable(dir + name, how, "[Work]\nIP=ftp.example.com\n")) continue;
+            std::string before = DiskState(dir + name);
+            shown.clear();
+            int importsOffered = 0;
+            StartupHooks hooks = Hooks();
+            hooks.importOldSettings = [&](ProgramFiles&) { ++importsOffered; };
+
+            auto files = ProgramFiles::Open({"DATA=" + data.path()}, hooks);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].rfind("cannot read " + dir + name + ": ", 0), 0u) << shown[0];
+            EXPECT_NE(shown[0].find("saves nothing to it"), std::string::npos) << shown[0];
+            EXPECT_EQ(files->StartupErrors(), shown);
+            // The flag of a sites.ini that was not read is unknown: the import may be long done.
+            EXPECT_EQ(importsOffered, std::string(name) == "sites.ini" ? 0 : 1);
+
+            SiteRecord site;
+            site.host = "ftp.new.example";
+            files->Sites().WriteSite("New", site);
+            files->Sites().RecordLogin("New");
+            EXPECT_FALSE(files->Exit(WindowLayout{}, {}, [] { return std::string("Queue"); }));
+            EXPECT_EQ(DiskState(dir + name), before);
+            for (const char* other : {"quillon.ini", "sites.ini", "stats.dat"}) {
+                if (std::string(other) == name) continue;
+                EXPECT_TRUE(FileExists(dir + other)) << other << " is saved as ever";
+            }
+        }
+    }
+}
+
+TEST_F(ProgramFilesTest, AllUnreadableFilesAreNamedInOneMessage) {
+    TempDir data;
+    std::string dir = data.path() + "/";
+    for (const char* name : {"quillon.ini", "sites.ini"})
+        ASSERT_TRUE(MakeUnreadable(dir + name, Unreadable::Directory, ""));
+    auto files = ProgramFiles::Open({"DATA=" + data.path()}, Hooks());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("cannot read " + dir + "quillon.ini: "), std::string::npos);
+    EXPECT_NE(shown[0].find("cannot read " + dir + "sites.ini: "), std::string::npos);
+    EXPECT_EQ(shown[0].find("stats.dat"), std::string::npos);
+    EXPECT_NE(shown[0].find("saves nothing to them"), std::string::npos) << shown[0];
 }
 
 TEST_F(ProgramFilesTest, MigrationIsOfferedOnlyWhileTheImportFlagIsZero) {
