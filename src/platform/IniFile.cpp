@@ -73,7 +73,7 @@ bool IniFile::Reload() {
     // cannot be there); any other failure leaves its content unknown.
     bool missing = error == ENOENT || error == ENOTDIR;
     if (!read && !missing) {
-        readError_ = "cannot read " + path_ + ": " + std::strerror(error);
+        readError_ = "无法读取 " + path_ + ": " + std::strerror(error);
         lastError_ = readError_;
     }
     Parse(text);

@@ -26,10 +26,9 @@ std::string UnreadableFilesMessage(const std::vector<const IniFile*>& files) {
         ++count;
     }
     if (count == 0) return message;
-    const char* it = count == 1 ? "it" : "them";
-    return message + "Quillon goes on without what " + (count == 1 ? "it holds" : "they hold") +
-           " and saves nothing to " + it + " in this run, so that nothing is lost. Make " + it +
-           " readable by your user (for example with chown) and start Quillon again.";
+    return message +
+           "Quillon 将不使用其中的设置继续运行, 本次运行不会写入这些文件, 以免丢失数据. "
+           "请让当前用户可以读取它们 (例如用 chown), 然后重新启动 Quillon.";
 }
 
 }  // namespace

@@ -281,7 +281,7 @@ TEST(IniFile, FileThatExistsButCannotBeReadIsNeverWritten) {
             std::string before = DiskState(path);
 
             IniFile ini(path, mode, true);
-            EXPECT_NE(ini.ReadError().find("cannot read " + path + ": "), std::string::npos)
+            EXPECT_NE(ini.ReadError().find("无法读取 " + path + ": "), std::string::npos)
                 << ini.ReadError();
             EXPECT_EQ(ini.LastError(), ini.ReadError());
             EXPECT_FALSE(ini.Reload());

@@ -126,8 +126,8 @@ TEST_F(ProgramFilesTest, FileThatCannotBeReadIsReportedAndNeverReplaced) {
 
             auto files = ProgramFiles::Open({"DATA=" + data.path()}, hooks);
             ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].rfind("cannot read " + dir + name + ": ", 0), 0u) << shown[0];
-            EXPECT_NE(shown[0].find("saves nothing to it"), std::string::npos) << shown[0];
+            EXPECT_EQ(shown[0].rfind("无法读取 " + dir + name + ": ", 0), 0u) << shown[0];
+            EXPECT_NE(shown[0].find("本次运行不会写入这些文件"), std::string::npos) << shown[0];
             EXPECT_EQ(files->StartupErrors(), shown);
             // The flag of a sites.ini that was not read is unknown: the import may be long done.
             EXPECT_EQ(importsOffered, std::string(name) == "sites.ini" ? 0 : 1);
@@ -153,10 +153,10 @@ TEST_F(ProgramFilesTest, AllUnreadableFilesAreNamedInOneMessage) {
         ASSERT_TRUE(MakeUnreadable(dir + name, Unreadable::Directory, ""));
     auto files = ProgramFiles::Open({"DATA=" + data.path()}, Hooks());
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find("cannot read " + dir + "quillon.ini: "), std::string::npos);
-    EXPECT_NE(shown[0].find("cannot read " + dir + "sites.ini: "), std::string::npos);
+    EXPECT_NE(shown[0].find("无法读取 " + dir + "quillon.ini: "), std::string::npos);
+    EXPECT_NE(shown[0].find("无法读取 " + dir + "sites.ini: "), std::string::npos);
     EXPECT_EQ(shown[0].find("stats.dat"), std::string::npos);
-    EXPECT_NE(shown[0].find("saves nothing to them"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("本次运行不会写入这些文件"), std::string::npos) << shown[0];
 }
 
 TEST_F(ProgramFilesTest, MigrationIsOfferedOnlyWhileTheImportFlagIsZero) {

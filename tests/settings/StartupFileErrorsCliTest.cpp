@@ -31,8 +31,8 @@ TEST(QuillonCliStartup, UnreadableFileIsReportedOnStandardErrorAndKept) {
         EXPECT_EQ(WEXITSTATUS(status), 1);
 
         std::string err = home.Read("err");
-        EXPECT_NE(err.find("cannot read " + path + ": "), std::string::npos) << err;
-        EXPECT_EQ(home.Read("out").find("cannot read"), std::string::npos);
+        EXPECT_NE(err.find("无法读取 " + path + ": "), std::string::npos) << err;
+        EXPECT_EQ(home.Read("out").find("无法读取"), std::string::npos);
         EXPECT_EQ(DiskState(path), before);
     }
 }
