@@ -54,21 +54,8 @@ Decoded DecodeAt(std::string_view text, std::size_t i) {
     return {c, length};
 }
 
-// The log doubles every "&" because a single one marks a hidden mnemonic when drawn.
 QString DisplayText(std::string_view text) {
-    std::string shown;
-    shown.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&') {
-                shown.push_back('&');
-                ++i;
-            }
-            continue;
-        }
-        shown.push_back(text[i]);
-    }
-    return ToQString(shown);
+    return ToQString(ShownText(text));
 }
 
 // One step of a walk over a line: the character's byte length, what it shows and its style.
@@ -486,7 +473,7 @@ void TWinConsole::mouseReleaseEvent(QMouseEvent* event) {
     for (std::size_t i = a.line; i <= b.line && i < lines.size(); ++i) {
         const auto [from, to] = SelectionIn(i, lines[i].Text.size());
         if (from >= to) continue;
-        selected.append(lines[i].Text, from, to - from);
+        selected.append(ShownText(std::string_view(lines[i].Text).substr(from, to - from)));
         selected.append("\r\n");
     }
     pressHit_.reset();

@@ -159,16 +159,13 @@ void TfrmMain::FTPFtpError(FtpError error, const std::string& addinfo) {
     }
 }
 
-void TfrmMain::AppException(const std::string& where, const std::string& message) {
+void TfrmMain::AppException([[maybe_unused]] const std::string& where, const std::string& message) {
+    // The place goes to standard error with the exception (the reporter prints it); the file keeps
+    // its layout, with the message alone on its line, for whoever reads the reports.
     std::string report = "生成日志文件: ";
     report += FormatDateTime(SystemClock().Now());
     report += "\r\nE = ";
     report += message;
-    if (!where.empty()) {
-        report += " (";
-        report += where;
-        report += ")";
-    }
     report += "\r\nV = 2.7.6.613\r\nCS = ";
     report += FTP.Connected() ? "1" : "0";
     report += "\r\nLC = ";

@@ -162,12 +162,28 @@ void TConsoleStore::Rewrap(std::size_t index) {
     if (atEnd) scrollPos_ = totalRows_;
 }
 
+std::string ShownText(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') {
+                shown.push_back('&');
+                ++i;
+            }
+            continue;
+        }
+        shown.push_back(text[i]);
+    }
+    return shown;
+}
+
 std::optional<std::string> TConsoleStore::CopyAllText() const {
     if (lines_.empty()) return std::nullopt;
     std::string text;
     text.reserve(totalChars_ + 2 * lines_.size());
     for (const auto& line : lines_) {
-        text.append(line.Text);
+        text.append(ShownText(line.Text));
         text.append("\r\n");
     }
     return text;
@@ -178,7 +194,8 @@ bool TConsoleStore::SaveToFile(const std::string& fileName, bool replace) const 
         fileName, replace ? std::ios::binary | std::ios::trunc : std::ios::binary | std::ios::app);
     if (!out) return false;
     for (const auto& line : lines_) {
-        out.write(line.Text.data(), static_cast<std::streamsize>(line.Text.size()));
+        const std::string shown = ShownText(line.Text);
+        out.write(shown.data(), static_cast<std::streamsize>(shown.size()));
         out.put('\n');
     }
     out.flush();

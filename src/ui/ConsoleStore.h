@@ -78,6 +78,11 @@ struct TConsoleCommit {
     bool FullRepaint = false;  // every fifth stored line the whole control is repainted
 };
 
+// A stored line as the user sees it: the log doubles every "&" because a single one marks a hidden
+// mnemonic when drawn, so "&&" shows as "&" and a lone "&" not at all. Copies and saved files hold
+// what was shown.
+std::string ShownText(std::string_view text);
+
 class TConsoleStore {
   public:
     TConsoleStore();

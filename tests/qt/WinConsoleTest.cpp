@@ -169,14 +169,14 @@ TEST(WinConsole, ClearEmptiesTheConsole) {
 TEST(WinConsole, DragSelectionIsCopiedAtOnce) {
     Console c;
     c.Add("alpha beta");
-    c.Add("gamma");
+    c.Add("R&&D");  // stored doubled, copied as shown
     c.Add("delta epsilon");
     QGuiApplication::clipboard()->setText("before");
     c.Mouse(QEvent::MouseButtonPress, c.At(0, 6));
     c.Mouse(QEvent::MouseMove, c.At(1, 2));
     c.Mouse(QEvent::MouseMove, c.At(2, 5));
     c.Mouse(QEvent::MouseButtonRelease, c.At(2, 5));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "beta\r\ngamma\r\ndelta\r\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "beta\r\nR&D\r\ndelta\r\n");
 }
 
 TEST(WinConsole, ClickOnAnFtpLinkReachesTheCallback) {

@@ -277,9 +277,8 @@ TEST(Controller, UnexpectedErrorsAreWrittenToErrorLog) {
     t.main.AppException("handler", "boom & more");
     std::string log = t.dir.Read("error.log");
     EXPECT_EQ(log.rfind("生成日志文件: ", 0), 0u);
-    EXPECT_NE(
-        log.find("\r\nE = boom & more (handler)\r\nV = 2.7.6.613\r\nCS = 0\r\nLC = 0\r\nST = \r\n"),
-        std::string::npos)
+    EXPECT_NE(log.find("\r\nE = boom & more\r\nV = 2.7.6.613\r\nCS = 0\r\nLC = 0\r\nST = \r\n"),
+              std::string::npos)
         << log;
     ASSERT_EQ(t.ui.messages.size(), 1u);
     EXPECT_NE(t.ui.messages[0].find(t.dir.path() + "/error.log"), std::string::npos);

@@ -145,14 +145,15 @@ TEST(ConsoleStore, ClearCopyAndSave) {
     EXPECT_FALSE(store.CopyAllText().has_value()) << "an empty console leaves the clipboard alone";
     store.AddLine("220 Welcome", 0);
     store.AddLine("USER test", 0);
-    EXPECT_EQ(store.CopyAllText().value(), "220 Welcome\r\nUSER test\r\n");
+    store.AddLine("R&&D", 0);  // the log stores "&" doubled; copies hold what is shown
+    EXPECT_EQ(store.CopyAllText().value(), "220 Welcome\r\nUSER test\r\nR&D\r\n");
 
     TempDir dir;
     const std::string file = dir.Write("log.txt", "old\n");
     ASSERT_TRUE(store.SaveToFile(file, false));
-    EXPECT_EQ(dir.Read("log.txt"), "old\n220 Welcome\nUSER test\n");
+    EXPECT_EQ(dir.Read("log.txt"), "old\n220 Welcome\nUSER test\nR&D\n");
     ASSERT_TRUE(store.SaveToFile(file, true));
-    EXPECT_EQ(dir.Read("log.txt"), "220 Welcome\nUSER test\n");
+    EXPECT_EQ(dir.Read("log.txt"), "220 Welcome\nUSER test\nR&D\n");
     EXPECT_FALSE(store.SaveToFile(dir.File("missing/log.txt"), true));
 
     store.Clear();
