@@ -11,12 +11,12 @@
 
 #include "platform/Files.h"
 #include "platform/PollEventLoop.h"
+#include "session/ApplySite.h"
 #include "settings/Bookmarks.h"
 #include "settings/CustomCommands.h"
 #include "settings/History.h"
 #include "settings/Settings.h"
 #include "settings/WindowLayout.h"
-#include "sites/ApplySite.h"
 #include "sites/SiteOptions.h"
 #include "sites/SiteStore.h"
 

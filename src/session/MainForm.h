@@ -11,11 +11,11 @@
 
 #include "net/Ftp.h"
 #include "platform/EventLoop.h"
+#include "session/ApplySite.h"
 #include "session/ServerText.h"
 #include "session/UserInterface.h"
 #include "settings/History.h"
 #include "settings/Settings.h"
-#include "sites/ApplySite.h"
 #include "sites/SiteStore.h"
 #include "ui/ConsoleStore.h"
 #include "ui/ListingCache.h"

@@ -10,7 +10,7 @@
 
 #include "platform/PasswordScramble.h"
 #include "platform/PollEventLoop.h"
-#include "settings/ClientSettings.h"
+#include "session/ClientSettings.h"
 #include "support/TempDir.h"
 
 namespace quillon::test {

@@ -1,4 +1,4 @@
-#include "sites/ApplySite.h"
+#include "session/ApplySite.h"
 
 #include <gtest/gtest.h>
 

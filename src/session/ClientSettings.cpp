@@ -1,4 +1,4 @@
-#include "settings/ClientSettings.h"
+#include "session/ClientSettings.h"
 
 namespace quillon {
 
