@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/GuardedApplication.h"
 #include "gui/MainWindow.h"
 #include "platform/ExceptionReporter.h"
 #include "qt/QtEventLoop.h"
@@ -15,7 +16,7 @@
 
 int main(int argc, char** argv) {
     using namespace quillon;
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
 
     std::vector<std::string> params(argv + 1, argv + argc);
