@@ -311,9 +311,16 @@ void TWinConsole::SetScrollDir(TScrollDir direction) {
     viewport()->update();
 }
 
-std::pair<std::size_t, std::size_t> TWinConsole::SelectionIn(std::size_t line,
+std::optional<std::size_t> TWinConsole::IndexOf(const Hit& hit) const {
+    const std::uint64_t removed = store_.LinesRemoved();
+    if (hit.line < removed || hit.line - removed >= store_.LineCount()) return std::nullopt;
+    return static_cast<std::size_t>(hit.line - removed);
+}
+
+std::pair<std::size_t, std::size_t> TWinConsole::SelectionIn(std::size_t index,
                                                              std::size_t length) const {
     if (!pressHit_ || !dragHit_) return {0, 0};
+    const std::uint64_t line = store_.LinesRemoved() + index;
     Hit a = *pressHit_;
     Hit b = *dragHit_;
     if (b.line < a.line || (b.line == a.line && b.pos < a.pos)) std::swap(a, b);
@@ -400,10 +407,10 @@ std::optional<TWinConsole::Hit> TWinConsole::HitTest(const QPoint& point) const 
         for (std::size_t i = row.start; i < row.end;) {
             const Step step = StepAt(text, i);
             x += Advance(styles.At(i), step.shown);
-            if (point.x() < x) return Hit{row.line, i};
+            if (point.x() < x) return Hit{store_.LinesRemoved() + row.line, i};
             i += step.length;
         }
-        return Hit{row.line, row.end};
+        return Hit{store_.LinesRemoved() + row.line, row.end};
     }
     return std::nullopt;
 }
@@ -452,8 +459,9 @@ void TWinConsole::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint moved = point - pressPoint_;
     if (std::abs(moved.x()) <= maxCharWidth_ && std::abs(moved.y()) <= RowHeight()) {
         const TURLData& urls = store_.URLText;
-        if (urls.Enabled && urls.Clickable && OnUrlClick && pressHit_->line < store_.LineCount()) {
-            const auto url = store_.Lines()[pressHit_->line].UrlAt(pressHit_->pos);
+        const auto pressed = IndexOf(*pressHit_);
+        if (urls.Enabled && urls.Clickable && OnUrlClick && pressed) {
+            const auto url = store_.Lines()[*pressed].UrlAt(pressHit_->pos);
             if (url) {
                 const std::string text(*url);
                 pressHit_.reset();
@@ -470,7 +478,11 @@ void TWinConsole::mouseReleaseEvent(QMouseEvent* event) {
     Hit b = *dragHit_;
     if (b.line < a.line || (b.line == a.line && b.pos < a.pos)) std::swap(a, b);
     const auto& lines = store_.Lines();
-    for (std::size_t i = a.line; i <= b.line && i < lines.size(); ++i) {
+    const std::uint64_t removed = store_.LinesRemoved();
+    // Lines of the selection that were trimmed meanwhile are gone; the rest is copied.
+    for (std::uint64_t line = std::max(a.line, removed); line <= b.line; ++line) {
+        const std::size_t i = static_cast<std::size_t>(line - removed);
+        if (i >= lines.size()) break;
         const auto [from, to] = SelectionIn(i, lines[i].Text.size());
         if (from >= to) continue;
         selected.append(ShownText(std::string_view(lines[i].Text).substr(from, to - from)));

@@ -134,6 +134,7 @@ void TConsoleStore::RemoveOldest(std::size_t count) {
         removedRows += lines_.front().Rows;
         lines_.pop_front();
     }
+    linesRemoved_ += count;
     const bool atEnd = scrollPos_ == totalRows_;
     totalRows_ -= removedRows;
     // The lines the user is looking at stay in view: their row numbers moved up.
@@ -141,6 +142,7 @@ void TConsoleStore::RemoveOldest(std::size_t count) {
 }
 
 void TConsoleStore::Clear() {
+    linesRemoved_ += lines_.size();
     lines_.clear();
     pending_ = TConsoleLine{};
     totalChars_ = 0;

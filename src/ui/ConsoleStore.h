@@ -120,6 +120,9 @@ class TConsoleStore {
 
     const std::deque<TConsoleLine>& Lines() const { return lines_; }
     std::size_t LineCount() const { return lines_.size(); }
+    // How many lines have left the store since it was made (trimmed or cleared). A line's index
+    // plus this number names it for good: a selection held that way survives trimming.
+    std::uint64_t LinesRemoved() const { return linesRemoved_; }
     std::size_t TotalChars() const { return totalChars_; }
     int TotalRows() const { return totalRows_; }
 
@@ -134,6 +137,7 @@ class TConsoleStore {
   private:
     void Trim(std::size_t excess);
     void RemoveOldest(std::size_t count);
+    std::uint64_t linesRemoved_ = 0;
 
     int maxRecords_ = 500;
     int maxRemove_ = 10;

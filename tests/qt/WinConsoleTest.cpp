@@ -179,6 +179,25 @@ TEST(WinConsole, DragSelectionIsCopiedAtOnce) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "beta\r\nR&D\r\ndelta\r\n");
 }
 
+TEST(WinConsole, ADragSelectionKeepsItsLinesWhileOlderOnesAreTrimmed) {
+    Console c;
+    c.store.SetMaxRecords(4);
+    c.store.SetMaxRemove(1);
+    c.Add("zero");
+    c.Add("one");
+    c.Add("two words");
+    QGuiApplication::clipboard()->setText("before");
+    c.Mouse(QEvent::MouseButtonPress, c.At(1, 0));
+    c.Mouse(QEvent::MouseMove, c.At(2, 3));
+    // New lines arrive during the drag; the store drops its oldest to stay within its bound.
+    c.Add("three");
+    c.Add("four");
+    ASSERT_GT(c.store.LinesRemoved(), 0u);
+    // Released above the text: the selection ends where the drag left it.
+    c.Mouse(QEvent::MouseButtonRelease, QPoint(5, -50));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "one\r\ntwo\r\n");
+}
+
 TEST(WinConsole, ClickOnAnFtpLinkReachesTheCallback) {
     Console c;
     c.store.URLText.Enabled = true;
