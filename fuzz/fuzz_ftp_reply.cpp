@@ -12,38 +12,46 @@
 
 using namespace quillon;
 
+namespace {
+// Puts the client straight into any waiting state, as a reply sequence would.
+struct StatefulClient : TFTPclient {
+    using TFTPclient::SetCommandState;
+    using TFTPclient::TFTPclient;
+};
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-    static constexpr std::int32_t kStates[] = {csGreeting,
-                                               csUser,
-                                               csPass,
-                                               csAcct,
-                                               csSyst,
-                                               csInitialCwd,
-                                               csPwd,
-                                               csType,
-                                               csPasv,
-                                               csPort,
-                                               csRest,
-                                               csTransfer,
-                                               csRnfr,
-                                               csRnto,
-                                               csCwd,
-                                               csMkdRmd,
-                                               csDele,
-                                               csQuit,
-                                               csChmod,
-                                               csRaw,
-                                               csRestProbe,
-                                               csRestReset,
-                                               csFirewallGreeting,
-                                               csFirewallUser,
-                                               csFirewallPass,
-                                               csIdle,
-                                               csNothing};
+    static constexpr CommandStates kStates[] = {csGreeting,
+                                                csUser,
+                                                csPass,
+                                                csAcct,
+                                                csSyst,
+                                                csInitialCwd,
+                                                csPwd,
+                                                csType,
+                                                csPasv,
+                                                csPort,
+                                                csRest,
+                                                csTransfer,
+                                                csRnfr,
+                                                csRnto,
+                                                csCwd,
+                                                csMkdRmd,
+                                                csDele,
+                                                csQuit,
+                                                csChmod,
+                                                csRaw,
+                                                csRestProbe,
+                                                csRestReset,
+                                                csFirewallGreeting,
+                                                csFirewallUser,
+                                                csFirewallPass,
+                                                csIdle,
+                                                csNothing};
     if (size < 2) return 0;
     static PollEventLoop loop;
     {
-        TFTPclient ftp(loop);
+        StatefulClient ftp(loop);
         std::uint8_t options = data[0];
         ftp.ServerDetect = options & 1;
         ftp.AskPassword = options & 2;
@@ -51,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         ftp.RestProbeMode = (options >> 5) % 3;
         ftp.Retry = 2;
         ftp.InitialDirectory = (options & 0x80) ? "/start" : "";
-        ftp.CommandState = kStates[data[1] % (sizeof kStates / sizeof kStates[0])];
-        if (ftp.CommandState == csIdle) ftp.SendCommand("CWD deferred", csCwd);
+        ftp.SetCommandState(kStates[data[1] % (sizeof kStates / sizeof kStates[0])]);
+        if (ftp.CommandState() == csIdle) ftp.SendCommand("CWD deferred", csCwd);
 
         std::string pending;
         std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
