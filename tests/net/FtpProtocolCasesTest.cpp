@@ -47,10 +47,37 @@ void OnFirstInfo(FakeSession& s, FtpInfo wanted, std::string prefix, std::functi
     };
 }
 
-void Download(FakeSession& s, const std::string& name, bool resume = false) {
+void Download(FakeSession& s, const std::string& name, bool resume = false,
+              std::int32_t expectedSize = 0) {
     s.h.ftp.LocalFile = s.dir.File(name);
     s.h.ftp.RemoteFile = name;
-    s.h.ftp.GetFile(resume, false, 0);
+    s.h.ftp.GetFile(resume, false, expectedSize);
+}
+
+void CheckHelloWorld(FakeSession& s) {
+    EXPECT_EQ(s.dir.Read("a.bin"), "hello world");
+    EXPECT_EQ(s.h.Texts(fiFileSize), Lines{"11"});
+    EXPECT_EQ(s.h.Texts(fiTransferComplete), Lines{"传输完成:"});
+    EXPECT_EQ(s.h.ftp.ExpectedSize, 11);
+    EXPECT_EQ(s.h.Count(fiDataConnected), 1);
+}
+
+std::vector<FakeStep> AbortedDownload(const FakeSession& s, const char* abort) {
+    return {
+        ExpectThenSend("TYPE I", "200 ok\r\n"),   ExpectThenSend("PASV", s.Pasv()),   AcceptData(),
+        ExpectThenSend("RETR big", "150 go\r\n"), SendData(std::string(100000, 'x')), Expect(abort),
+        Send("426 aborted\r\n226 abort done\r\n")};
+}
+
+// Aborts from the loop once the first data has arrived.
+void StartAbortedDownload(FakeSession& s, bool urgent) {
+    auto aborted = std::make_shared<bool>(false);
+    s.h.ftp.DataSocket().OnProgress = [&s, urgent, aborted](std::int32_t) {
+        if (*aborted) return;
+        *aborted = true;
+        s.h.loop.Post([&s, urgent] { urgent ? s.h.ftp.AbortUrgent() : s.h.ftp.Abort(); });
+    };
+    Download(s, "big");
 }
 
 struct ProtocolCase {
@@ -67,6 +94,252 @@ struct ProtocolCase {
 
 std::vector<ProtocolCase> Cases() {
     return {
+        {"a download whose 226 comes before the data closes",
+         [](const FakeSession& s) {
+             return std::vector<FakeStep>{
+                 ExpectThenSend("TYPE I", "200 ok\r\n"),
+                 ExpectThenSend("PASV", s.Pasv()),
+                 AcceptData(),
+                 ExpectThenSend("RETR a.bin", "150 Opening (11 bytes)\r\n"),
+                 SendData("hello world"),
+                 Send("226 done\r\n"),
+                 Sleep(50),
+                 CloseData()};
+         },
+         [](FakeSession& s) { Download(s, "a.bin", false, 11); },
+         "received",
+         true,
+         {},
+         CheckHelloWorld},
+
+        {"a download whose 226 comes after the data closes",
+         [](const FakeSession& s) {
+             return std::vector<FakeStep>{
+                 ExpectThenSend("TYPE I", "200 ok\r\n"),
+                 ExpectThenSend("PASV", s.Pasv()),
+                 AcceptData(),
+                 ExpectThenSend("RETR a.bin", "150 Opening (11 bytes)\r\n"),
+                 SendData("hello world"),
+                 CloseData(),
+                 Sleep(50),
+                 Send("226 done\r\n")};
+         },
+         [](FakeSession& s) { Download(s, "a.bin", false, 11); },
+         "received",
+         true,
+         {},
+         CheckHelloWorld},
+
+        {"a refused PASV without the automatic switch",
+         [](const FakeSession&) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE A", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", "502 no passive\r\n")};
+         },
+         [](FakeSession& s) { s.h.ftp.List(); },
+         "listed",
+         false,
+         {feDataConnectFailed},
+         [](FakeSession& s) { EXPECT_TRUE(s.h.ftp.UsePasv); }},
+
+        {"a refused PASV switches to PORT, refused too: no error event, the switch stays",
+         [](const FakeSession&) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE A", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", "502 no passive\r\n"),
+                                          ExpectThenSend("PORT 127,0,0,1,*,*", "500 no\r\n")};
+         },
+         [](FakeSession& s) {
+             s.h.ftp.AutoSwitchDataMode = true;
+             s.h.ftp.List();
+         },
+         "listed",
+         false,
+         {},
+         [](FakeSession& s) {
+             EXPECT_FALSE(s.h.ftp.UsePasv);
+             EXPECT_FALSE(s.h.ftp.PasvWorks());
+             EXPECT_FALSE(s.h.ftp.PortWorks());
+         }},
+
+        {"a script's download never switches and reports the data connection as fatal",
+         [](const FakeSession&) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE I", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", "425 no\r\n")};
+         },
+         [](FakeSession& s) {
+             s.h.ftp.AutoSwitchDataMode = true;
+             s.h.ftp.LocalFile = s.dir.File("x");
+             s.h.ftp.RemoteFile = "x";
+             s.h.ftp.GetFile(false, true, 0);
+         },
+         "received",
+         false,
+         {feDataAbort},
+         [](FakeSession& s) { EXPECT_TRUE(s.h.ftp.UsePasv); }},
+
+        {"a PASV address elsewhere is replaced by the server's, in the log's language",
+         [](const FakeSession& s) {
+             std::string reply = "227 Entering Passive Mode (10,1,2,3," +
+                                 std::to_string(s.dataPort >> 8) + "," +
+                                 std::to_string(s.dataPort & 0xFF) + ").\r\n";
+             return std::vector<FakeStep>{ExpectThenSend("TYPE A", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", reply),
+                                          AcceptData(),
+                                          ExpectThenSend("LIST", "150 here\r\n"),
+                                          SendData("-rw-r--r-- 1 u g 1 Jan 1 2020 a\r\n"),
+                                          CloseData(),
+                                          Send("226 ok\r\n")};
+         },
+         [](FakeSession& s) {
+             s.h.ftp.LogSession = true;
+             s.h.ftp.LogFile = s.dir.File("session.log");
+             s.h.ftp.List();
+         },
+         "listed",
+         true,
+         {},
+         [](FakeSession& s) {
+             EXPECT_EQ(s.h.ftp.Listing, Lines{"-rw-r--r-- 1 u g 1 Jan 1 2020 a"});
+             ASSERT_EQ(s.h.Count(fiDataAddressReplaced), 1);
+             const std::string text = s.h.Texts(fiDataAddressReplaced)[0];
+             EXPECT_NE(text.find("10.1.2.3"), std::string::npos);
+             EXPECT_EQ(s.h.ftp.DataSocket().Host, "127.0.0.1");
+             EXPECT_NE(s.dir.Read("session.log").find(text), std::string::npos);
+         }},
+
+        {"a PASV port that is not a number fails like a refused PASV",
+         [](const FakeSession&) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE A", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", "227 (127,0,0,1,x,1)\r\n")};
+         },
+         [](FakeSession& s) { s.h.ftp.List(); },
+         "listed",
+         false,
+         {feDataConnectFailed}},
+
+        {"a refused REST starts the download over",
+         [](const FakeSession& s) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE I", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", s.Pasv()),
+                                          AcceptData(),
+                                          ExpectThenSend("REST 5", "502 no restarts\r\n"),
+                                          ExpectThenSend("RETR f", "150 go\r\n"),
+                                          SendData("0123456789"),
+                                          CloseData(),
+                                          Send("226 ok\r\n")};
+         },
+         [](FakeSession& s) {
+             s.dir.Write("f", "stale");
+             Download(s, "f", true);
+         },
+         "received",
+         true,
+         {},
+         [](FakeSession& s) {
+             EXPECT_EQ(s.dir.Read("f"), "0123456789");
+             EXPECT_EQ(s.h.ftp.ResumePos, 0);
+         }},
+
+        {"a refused RETR of a resumed file deletes the partial file",
+         [](const FakeSession& s) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE I", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", s.Pasv()), AcceptData(),
+                                          ExpectThenSend("REST 7", "350 ok\r\n"),
+                                          ExpectThenSend("RETR f", "550 gone\r\n")};
+         },
+         [](FakeSession& s) {
+             s.dir.Write("f", "partial");
+             Download(s, "f", true);
+         },
+         "received",
+         false,
+         {},
+         [](FakeSession& s) { EXPECT_FALSE(FileExists(s.dir.File("f"))); }},
+
+        {"a refused LIST -al falls back to LIST; a last line without its end is kept",
+         [](const FakeSession& s) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE A", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", s.Pasv()),
+                                          AcceptData(),
+                                          ExpectThenSend("LIST -al", "501 no options\r\n"),
+                                          ExpectThenSend("PASV", s.Pasv()),
+                                          AcceptData(),
+                                          ExpectThenSend("LIST", "150 ok\r\n"),
+                                          SendData("line one\r\nlast line without end"),
+                                          CloseData(),
+                                          Send("226 ok\r\n")};
+         },
+         [](FakeSession& s) {
+             s.h.ftp.ShowHiddenFiles = true;
+             s.h.ftp.List();
+         },
+         "listed",
+         true,
+         {},
+         [](FakeSession& s) {
+             EXPECT_FALSE(s.h.ftp.ShowHiddenFiles);
+             EXPECT_EQ(s.h.ftp.Listing, (Lines{"line one", "last line without end"}));
+         }},
+
+        {"a resumed upload with APPE sends the rest of the file",
+         [](const FakeSession& s) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE I", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", s.Pasv()),
+                                          AcceptData(),
+                                          ExpectThenSend("APPE up.bin", "150 go\r\n"),
+                                          ReceiveData(),
+                                          Send("226 ok\r\n")};
+         },
+         [](FakeSession& s) {
+             s.h.ftp.LocalFile = s.dir.Write("up.bin", "0123456789");
+             s.h.ftp.RemoteFile = "up.bin";
+             s.h.ftp.ResumePos = 4;
+             s.h.ftp.UseAppe = true;
+             s.h.ftp.PutFile(false);
+         },
+         "stored",
+         true,
+         {},
+         [](FakeSession& s) { EXPECT_EQ(s.server.ReceivedData(), "456789"); }},
+
+        {"an empty upload closes its data connection at once",
+         [](const FakeSession& s) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE I", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", s.Pasv()),
+                                          AcceptData(),
+                                          ExpectThenSend("STOR empty", "150 go\r\n"),
+                                          ReceiveData(),
+                                          Send("226 ok\r\n")};
+         },
+         [](FakeSession& s) {
+             s.h.ftp.LocalFile = s.dir.Write("empty", "");
+             s.h.ftp.RemoteFile = "empty";
+             s.h.ftp.PutFile(false);
+         },
+         "stored",
+         true,
+         {},
+         [](FakeSession& s) { EXPECT_EQ(s.server.ReceivedData(), ""); }},
+
+        {"an abort during a download swallows the 426 and ends at the 226",
+         [](const FakeSession& s) { return AbortedDownload(s, "ABOR"); },
+         [](FakeSession& s) { StartAbortedDownload(s, false); },
+         "received",
+         false,
+         {},
+         [](FakeSession& s) { EXPECT_FALSE(s.h.ftp.Aborting()); }},
+
+        {"an urgent abort sends the Telnet interrupt first",
+         [](const FakeSession& s) { return AbortedDownload(s, "*ABOR"); },
+         [](FakeSession& s) { StartAbortedDownload(s, true); },
+         "received",
+         false,
+         {},
+         [](FakeSession& s) {
+             EXPECT_FALSE(s.h.ftp.Aborting());
+             // The data mark travels as urgent data, outside the normal stream.
+             EXPECT_NE(s.server.RawReceived().find("\xff\xf4"), std::string::npos);
+         }},
+
         {"226, then more data, then the close: the file is complete only at the close",
          [](const FakeSession& s) {
              return std::vector<FakeStep>{ExpectThenSend("TYPE I", "200 ok\r\n"),
@@ -366,6 +639,12 @@ TEST(FtpProtocolCases, FloodsAndSilencesEndTheSessionWithAClearError) {
          {ExpectThenSend("STAT", statFlood), Sleep(3000)},
          [](FakeSession& s) { s.h.ftp.SendRawCommand("STAT"); },
          tooLong},
+        {"a PASV reply of 26 characters or more",
+         true,
+         {ExpectThenSend("TYPE A", "200 ok\r\n"),
+          ExpectThenSend("PASV", "227 (127,0,0,1,100,100,1,2,3,4,5)\r\n"), ExpectClose()},
+         [](FakeSession& s) { s.h.ftp.List(); },
+         "恶意服务器响应.  连接终止."},
         {"silence after the greeting",
          false,
          {Send("220 hello\r\n"), Expect("USER user"), Sleep(4000)},
@@ -400,6 +679,7 @@ TEST(FtpProtocolCases, FloodsAndSilencesEndTheSessionWithAClearError) {
             ASSERT_EQ(s.h.WaitForCompletion(5000), "quit") << s.server.Describe();
             EXPECT_FALSE(s.h.ftp.Connected());
             EXPECT_TRUE(s.h.completions.empty()) << "the interrupted operation does not complete";
+            EXPECT_EQ(s.h.Count(fiSessionClosed), 1);
         } else {
             s.server.Run(c.server);
             s.h.ftp.Port = s.server.port();
