@@ -1,6 +1,7 @@
 // Connecting, logging in, going idle, disconnecting and aborting: the session state machine of
 // the main window.
 #include <cstdlib>
+#include <utility>
 
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -146,6 +147,12 @@ void TfrmMain::ConnectRoutine() {
     FTP.UserPassword = Fields.password;
     FTP.UserName = Fields.user;
     SelectRoute(PortNumber(Fields.port));
+    // Without a host the connection would wait for ever for a lookup that never starts.
+    if (const char* missing = MissingHost()) {
+        LogLine(missing, lcError);
+        ShowDisconnected(false);
+        return;
+    }
 
     if (CurrentSite.empty() && history_) {
         history_->RecordHistory(settings_.keepHistory, Fields.server, Fields.user, Fields.password,
@@ -227,7 +234,16 @@ void TfrmMain::SelectRoute(std::uint16_t port) {
     FTP.FtpServer = std::string(Trim(settings_.proxyHost));
 }
 
+const char* TfrmMain::MissingHost() const {
+    if (Trim(Fields.server).empty()) return "错误: 没有指定主机名";
+    if (FTP.FirewallType != fwNone &&
+        (FTP.FtpServer.empty() || settings_.proxyPort <= 0 || settings_.proxyPort > 65535))
+        return "错误: 没有指定代理服务器的主机名或端口";
+    return nullptr;
+}
+
 void TfrmMain::StartConnection() {
+    ForgetAbortedOperations();
     SetState(ssConnecting);
     ServerMessages.clear();
     FTP.Connect();
@@ -295,13 +311,18 @@ void TfrmMain::RefreshRemote() {
 
 void TfrmMain::FTPListingDone() {
     if (State == ssDisconnected) return;
+    // A listing the user gave up on was finished then; its late end changes nothing.
+    if (std::exchange(listingGivenUp_, false)) return;
     FinishRemoteListing(FTP.Success());
 }
 
 void TfrmMain::FinishRemoteListing(bool succeeded) {
-    Remote.FinishListing(FTP.InitialDirectory, TransferInProgress(), succeeded);
+    if (std::exchange(listingAborted_, false))
+        Remote.AbandonListing(FTP.InitialDirectory, TransferInProgress());
+    else
+        Remote.FinishListing(FTP.InitialDirectory, TransferInProgress(), succeeded);
     if (OnRemoteListingDone) OnRemoteListingDone();
-    if (State == ssRefreshing || State == ssBusy) EnterIdle();
+    if (State == ssRefreshing || State == ssBusy || State == ssAborting) EnterIdle();
 }
 
 void TfrmMain::EnterIdle() {
@@ -326,7 +347,14 @@ void TfrmMain::ShowDisconnected(bool clearRemote) {
     ui_.SetStatusPanel(1, "");
     RemoteDirectory.clear();
     KeepAliveTicked = false;
+    ForgetAbortedOperations();
     if (ScriptRunning && OnScriptStep) OnScriptStep();
+}
+
+void TfrmMain::ForgetAbortedOperations() {
+    listingAborted_ = false;
+    listingGivenUp_ = false;
+    commandAborted_ = false;
 }
 
 void TfrmMain::Disconnect() {
@@ -368,8 +396,24 @@ void TfrmMain::Abort() {
             FTP.AbortUrgent();
     } else if (State == ssDeletingTree) {
         ui_.SetStatusPanel(0, "Aborting");
-    } else {
+    } else if (listingAborted_) {
+        // Pressed again: the server has not ended the listing, so the session stops waiting.
+        listingGivenUp_ = true;
+        FinishRemoteListing(false);
+    } else if (FTP.PendingOperation() == poListing) {
+        // A raw ABOR would take the listing's replies for its own and the listing would never end;
+        // the client's abort ends it with its completion.
+        listingAborted_ = true;
+        SetState(ssAborting);
+        FTP.Abort();
+    } else if (State == ssIdle) {
         FTP.SendRawCommand("ABOR");
+    } else {
+        // A single command such as a directory change: the session is free again at once and the
+        // pane keeps showing where it is; a late reply is looked at when it comes.
+        commandAborted_ = FTP.PendingOperation() != poNone;
+        if (commandAborted_) FTP.Abort();
+        EnterIdle();
     }
 }
 

@@ -198,6 +198,7 @@ class TfrmMain {
     // The client's current directory with its trailing separator ("/" before the server said).
     std::string CurrentRemotePath() const;
     void FinishRemoteListing(bool succeeded);
+    void ForgetAbortedOperations();
     // A remote command of its own (a directory change): busy, with its status text.
     void BeginRemoteCommand();
     // Changes back to where the current directory was entered through a link; false when it was
@@ -210,6 +211,8 @@ class TfrmMain {
     bool SiteBranch(const std::string& siteName);
     void UrlBranch(const std::string& text, std::string& initialDirectory);
     void SelectRoute(std::uint16_t port);
+    // The error to log when the route lacks a host (or a proxy lacks its address), else null.
+    const char* MissingHost() const;
 
     EventLoop& loop_;
     TUserInterface& ui_;
@@ -218,6 +221,12 @@ class TfrmMain {
     ConnectionHistory* history_;
     std::string dataDirectory_;
     bool siteDirect_ = false;
+    // Abort during a listing: the client is ending it, and the pane goes back to what it showed.
+    bool listingAborted_ = false;
+    // Abort pressed again before the listing ended: the session went on without it.
+    bool listingGivenUp_ = false;
+    // Abort during a single command: the session went idle without waiting for its reply.
+    bool commandAborted_ = false;
 };
 
 }  // namespace quillon

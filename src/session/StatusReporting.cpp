@@ -59,7 +59,7 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             if (!ScriptRunning) ShowDisconnected(false);
             return;
         case fiListProgress:
-            if (TransferInProgress() || disconnected) return;
+            if (TransferInProgress() || disconnected || listingGivenUp_) return;
             ui_.SetStatusPanel(1, std::to_string(FTP.BytesTransferred) + " 字节已接收");
             return;
         case fiTransferComplete:
@@ -77,7 +77,7 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             return;
         }
         case fiListingLine:
-            if (disconnected) return;
+            if (disconnected || listingGivenUp_) return;
             RemoteRules.TransferRunning = TransferInProgress();
             Remote.AddListingLine(FTP.ServerType, addinfo, RemoteRules);
             if (OnRemoteListingLine) OnRemoteListingLine(addinfo);
