@@ -779,6 +779,7 @@ void MainWindow::ApplySettings(const Settings& settings) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!controller_ || controller_->CloseQuery()) {
         SaveLayout();
+        if (controller_) controller_->EndSession();
         event->accept();
     } else {
         event->ignore();

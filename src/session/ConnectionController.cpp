@@ -49,6 +49,18 @@ TfrmMain::~TfrmMain() {
     FTP.OnLoggedIn = nullptr;
     FTP.OnListingDone = nullptr;
     FTP.OnDirectoryChanged = nullptr;
+    // A front end that did not end the session still must not leave it open or files behind.
+    if (FTP.Connected() && !FTP.Connecting) FTP.WriteCommand("QUIT");
+    ListingCache.Flush();
+}
+
+void TfrmMain::EndSession() {
+    // Written straight away: a keep-alive awaiting its reply or a running operation would hold
+    // a queued QUIT back until after the connection is gone.
+    if (FTP.Connected() && !FTP.Connecting) FTP.WriteCommand("QUIT");
+    if (State != ssDisconnected) ShowDisconnected(false);
+    FTP.CloseSession();
+    ListingCache.Flush();
 }
 
 void TfrmMain::btnConnectClick() {
@@ -244,6 +256,8 @@ const char* TfrmMain::MissingHost() const {
 
 void TfrmMain::StartConnection() {
     ForgetAbortedOperations();
+    RefusedStartDirectory.clear();
+    RefusedStartReply.clear();
     SetState(ssConnecting);
     ServerMessages.clear();
     FTP.Connect();
@@ -317,6 +331,7 @@ void TfrmMain::FTPListingDone() {
 }
 
 void TfrmMain::FinishRemoteListing(bool succeeded) {
+    LastListingSucceeded = succeeded && !listingAborted_;
     if (std::exchange(listingAborted_, false))
         Remote.AbandonListing(FTP.InitialDirectory, TransferInProgress());
     else

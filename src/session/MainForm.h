@@ -113,6 +113,13 @@ class TfrmMain {
     QuickConnectFields Fields{"", "", "", "21", ""};
     int SelectedHistory = -1;
 
+    // The directory the connection was to start in when the server refused it (else empty), and
+    // the server's reply.
+    std::string RefusedStartDirectory;
+    std::string RefusedStartReply;
+    // Whether the last listing of the remote pane was complete.
+    bool LastListingSucceeded = false;
+
     std::vector<TLinkTrailEntry> LinkTrail;
     bool PendingLink = false;
 
@@ -135,6 +142,8 @@ class TfrmMain {
     void Disconnect();
     void Reconnect();
     void Abort();
+    // The program ends: the server is told with QUIT and the listing cache's files are deleted.
+    void EndSession();
     // True when the window may close (asks when a transfer runs or the queue holds entries).
     bool CloseQuery();
     void EnterIdle();
@@ -227,6 +236,7 @@ class TfrmMain {
     bool listingGivenUp_ = false;
     // Abort during a single command: the session went idle without waiting for its reply.
     bool commandAborted_ = false;
+    std::string lastReply_;
 };
 
 }  // namespace quillon

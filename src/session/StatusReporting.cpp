@@ -49,6 +49,7 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             LogLine("解析主机为: " + addinfo, lcNormal);
             return;
         case fiReply:
+            lastReply_ = addinfo;
             LogLine(addinfo, lcReply);
             return;
         case fiCommand:
@@ -89,6 +90,10 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
         case fiMultilineEnd:
         case fiSystReceived:
             ServerMessageStep(info, addinfo);
+            return;
+        case fiInitialDirFailed:
+            RefusedStartDirectory = FTP.InitialDirectory;
+            RefusedStartReply = lastReply_;
             return;
         case fiServerClosed:
             LogLine(addinfo, lcError);

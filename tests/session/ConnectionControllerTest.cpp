@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ExceptionReporter.h"
+#include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Locale.h"
 #include "platform/PasswordScramble.h"
@@ -416,6 +417,35 @@ TEST(Controller, AbortReturnsToIdleFromListingsAndDirectoryChanges) {
         EXPECT_EQ(Captions(t.main.RemoteView), shown);
         EXPECT_FALSE(t.main.ListingCache.Contains("/") && c.start == Start::kRefresh)
             << "an aborted listing is not cached";
+    }
+}
+
+TEST(Controller, EndingTheProgramQuitsAndDeletesTheListingCache) {
+    for (bool explicitEnd : {true, false}) {
+        SCOPED_TRACE(explicitEnd ? "EndSession" : "controller destroyed");
+        FakeFtpServer server;
+        const std::uint16_t dataPort = server.OpenDataListener();
+        server.Run(ListedRoot(dataPort, {Expect("QUIT")}));
+        std::vector<std::string> cacheFiles;
+        {
+            Controller t;
+            t.settings.usePasv = true;
+            t.ConnectTo("127.0.0.1:" + std::to_string(server.port()));
+            ASSERT_TRUE(t.WaitForIdle());
+            ASSERT_EQ(t.main.State, ssIdle) << server.Describe();
+            for (const auto& entry : t.main.ListingCache.Entries())
+                cacheFiles.push_back(entry.File);
+            ASSERT_EQ(cacheFiles.size(), 1u);
+            ASSERT_TRUE(FileExists(cacheFiles[0]));
+            if (explicitEnd) {
+                t.main.EndSession();
+                EXPECT_EQ(t.main.State, ssDisconnected);
+                EXPECT_FALSE(t.main.FTP.Connected());
+            }
+        }
+        EXPECT_TRUE(server.WaitFinished(5000)) << server.Describe();
+        EXPECT_FALSE(FileExists(cacheFiles[0]))
+            << "no listing file is left in the temporary folder";
     }
 }
 
