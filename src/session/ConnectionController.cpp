@@ -448,11 +448,9 @@ void TfrmMain::FTPFtpQuit() {
         ShowDisconnected(false);
         return;
     }
-    // A data connection broke: the reconnection that resumes the queue comes with keep-alive and
-    // reconnection support; until then the session ends here with its own status text.
-    SetState(ssRestartPending);
-    FTP.CloseSession();
-    ui_.SetApplicationTitle(kProgramTitle);
+    // A data connection broke. Until the session can reconnect by itself it ends here, with the
+    // queue kept for the next login, rather than wait for a reconnection nobody starts.
+    ShowDisconnected(false);
     PendingAction = paResumeQueue;
     ShowStatus(14);
 }

@@ -449,6 +449,27 @@ TEST(Controller, EndingTheProgramQuitsAndDeletesTheListingCache) {
     }
 }
 
+TEST(Controller, ALostConnectionMarkedFatalEndsTheSession) {
+    // A data connection that is refused marks the session's error fatal; then the server goes.
+    FakeFtpServer server;
+    server.Run({Send("220 hi\r\n"), ExpectThenSend("USER *", "230 ok\r\n"),
+                ExpectThenSend("SYST", "215 UNIX\r\n"), ExpectThenSend("REST 100", "500 no\r\n"),
+                ExpectThenSend("PWD", "257 \"/\"\r\n"), ExpectThenSend("TYPE A", "200 ok\r\n"),
+                ExpectThenSend("PASV", PasvReply(1)), Sleep(200), CloseConnection()});
+    Controller t;
+    t.settings.usePasv = true;
+    t.settings.alternateMode = false;
+    t.ConnectTo("127.0.0.1:" + std::to_string(server.port()));
+    ASSERT_TRUE(t.loop.RunUntil([&] { return t.main.State == ssDisconnected; }, 10000))
+        << "state " << int(t.main.State) << "\n"
+        << server.Describe();
+    EXPECT_TRUE(t.main.FTP.FatalError());
+    EXPECT_FALSE(t.main.FTP.Connected());
+    EXPECT_EQ(t.main.PendingAction, paResumeQueue) << "the queue resumes at the next login";
+    EXPECT_EQ(t.ui.statusPanel0.back(), "服务器断开.");
+    EXPECT_EQ(t.ui.caption, "Quillon 2.7.6");
+}
+
 TEST(Controller, UnexpectedErrorsAreWrittenToErrorLog) {
     Controller t;
     t.main.AppException("handler", "boom & more");
