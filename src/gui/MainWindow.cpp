@@ -376,6 +376,11 @@ void MainWindow::ConnectControllerHooks() {
     main.OnRemotePaneCleared = [this] { RemoteFilled(); };
     main.OnLocalPaneReread = [this] { LocalFilled(); };
     main.OnStateChanged = [this] { UpdateControls(); };
+    main.OnFieldsChanged = [this] {
+        txtFTPServer_->setEditText(ToQString(controller_->Fields.server));
+        ShowFields();
+        UpdateControls();
+    };
     main.OnQueueChanged = [this] {
         queueModel_->Reload();
         for (int column = 0; column < queueModel_->columnCount(); ++column)

@@ -94,6 +94,14 @@ void TfrmMain::LoadGlobalDefaults() {
 }
 
 void TfrmMain::ConnectRoutine() {
+    const QuickConnectFields before = Fields;
+    ConnectRoutineSteps();
+    // The routine splits and completes the fields (a password typed into the server box moves to
+    // the password field); the window must show what will be used, not what was typed.
+    if (!(Fields == before) && OnFieldsChanged) OnFieldsChanged();
+}
+
+void TfrmMain::ConnectRoutineSteps() {
     if (Fields.server.empty()) return;
     FTP.CloseSession();
     if (!ConnectionChanged) {

@@ -190,6 +190,8 @@ class TfrmMain {
     // (0 transfer, 1 view, 2 edit, 3 queue).
     std::function<void(bool remote, int action)> OnFileDoubleClick;
     std::function<void()> OnStateChanged;
+    // The connect routine rewrote the quick-connect fields.
+    std::function<void()> OnFieldsChanged;
     std::function<void()> OnQueueChanged;  // entries were added, removed or changed
     // Files and folders dropped from the desktop's file manager onto a list, as local paths.
     enum class TDropTarget { RemotePane, Queue };
@@ -220,6 +222,7 @@ class TfrmMain {
     bool SiteBranch(const std::string& siteName);
     void UrlBranch(const std::string& text, std::string& initialDirectory);
     void SelectRoute(std::uint16_t port);
+    void ConnectRoutineSteps();
     // The error to log when the route lacks a host (or a proxy lacks its address), else null.
     const char* MissingHost() const;
 

@@ -137,6 +137,35 @@ TEST(MainWindow, ClosingTheWindowQuitsTheSessionAndDeletesTheListingCache) {
     EXPECT_EQ(t.main.State, ssDisconnected);
 }
 
+TEST(MainWindow, TheQuickConnectBarShowsWhatTheConnectionUses) {
+    struct Case {
+        std::string typed;
+        std::string server, user, password, port;
+    } cases[] = {
+        {"127.0.0.1:bob:secret:1", "127.0.0.1", "bob", "secret", "1"},
+        {"ftp://alice:pw@127.0.0.1:1/pub/", "127.0.0.1", "alice", "pw", "1"},
+        {std::string(1100, 'h'), "", "", "", "21"},
+        {":1", "", "anonymous", "", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.substr(0, 40));
+        Window t;
+        Window::Type(t.window.ServerBox()->lineEdit(), QString::fromStdString(c.typed));
+        t.window.ConnectButton()->click();
+        EXPECT_EQ(t.window.ServerBox()->currentText().toStdString(), c.server)
+            << "no password stays in the server box";
+        EXPECT_EQ(t.window.UserBox()->text().toStdString(), c.user);
+        if (!c.password.empty()) {
+            EXPECT_EQ(t.window.PasswordBox()->text().toStdString(), c.password);
+        }
+        EXPECT_EQ(t.window.PortBox()->text().toStdString(), c.port);
+        ASSERT_TRUE(t.WaitUntilSettled());
+        EXPECT_EQ(t.main.State, ssDisconnected);
+        EXPECT_FALSE(t.window.DisconnectButton()->isEnabled()) << "nothing is connecting";
+        EXPECT_EQ(t.window.ConnectButton()->isEnabled(), !c.server.empty());
+    }
+}
+
 TEST(MainWindow, TypingAServerResetsUserPasswordAndPort) {
     Window t;
     Window::Type(t.window.UserBox(), "bob");
