@@ -683,6 +683,7 @@ void MainWindow::RestoreLayout(IniFile& file, bool firstRun) {
     splitPending_ = true;
     if (isVisible()) ApplySplitterSizes();
     TfrmMain& main = *controller_;
+    main.ApplyMenuStates(layout_.showLinks, layout_.resolveFile);
     main.LocalView.SetSortState(layout_.sortLocalColumn, layout_.sortLocalAscend);
     main.RemoteView.SetSortState(layout_.sortRemoteColumn, layout_.sortRemoteAscend);
     main.LocalView.Resort();

@@ -86,8 +86,19 @@ void TfrmMain::ServerTextEdited(const std::string& text) {
     ConnectionChanged = true;
 }
 
+void TfrmMain::ApplyMenuStates(bool showLinks, bool resolveFile) {
+    RemoteRules.ShowLinks = showLinks;
+    RemoteRules.ResolveFile = resolveFile;
+}
+
+void TfrmMain::ApplySessionFilters() {
+    RemoteRules.FilterMask = Session.remoteFilter;
+    RemoteRules.GetLink = settings_.getLink;
+}
+
 void TfrmMain::LoadGlobalDefaults() {
     ApplyGlobalSettings(settings_, FTP, Session);
+    ApplySessionFilters();
     FTP.FirewallType = fwNone;
     FTP.RestProbeMode = 0;
     if (CurrentSite.empty()) FTP.AskPassword = false;
@@ -207,6 +218,7 @@ bool TfrmMain::SiteBranch(const std::string& siteName) {
     CurrentSite = siteName;
     SiteRecord site = sites_->ReadSite(siteName);
     Session = ApplySite(settings_, site, FTP, PendingAction != paNone);
+    ApplySessionFilters();
     Fields.server = site.host;
     Fields.port = site.port.empty() ? "21" : site.port;
     siteDirect_ = Session.directConnection;

@@ -152,6 +152,9 @@ class TfrmMain {
     void RefreshRemote();
     // Re-reads the local pane from LocalDirectory (the settings' start directory when it is gone).
     void RefreshLocal();
+    // The menu items that decide how links are shown ("ShowLinks", "ResolveFile" of the window
+    // layout); they take effect with the next listing.
+    void ApplyMenuStates(bool showLinks, bool resolveFile);
 
     // ---- pane navigation: row is the focused row (-1 for none) ---------------------------------
     void RemoteDoubleClick(long row);
@@ -219,6 +222,8 @@ class TfrmMain {
     void EnterLocalDirectory(std::string directory);
     void ServerMessageStep(FtpInfo info, const std::string& addinfo);
     void LoadGlobalDefaults();
+    // The session's remote filter (the site's "RemoteFilter") and the link setting for the pane.
+    void ApplySessionFilters();
     bool SiteBranch(const std::string& siteName);
     void UrlBranch(const std::string& text, std::string& initialDirectory);
     void SelectRoute(std::uint16_t port);

@@ -166,6 +166,17 @@ TEST(MainWindow, TheQuickConnectBarShowsWhatTheConnectionUses) {
     }
 }
 
+TEST(MainWindow, TheStoredLinkMenuStatesReachTheRemotePane) {
+    for (bool stored : {false, true}) {
+        Window t;
+        t.ini.WriteBool("Setup", "ShowLinks", stored);
+        t.ini.WriteBool("Setup", "ResolveFile", !stored);
+        t.window.RestoreLayout(t.ini, false);
+        EXPECT_EQ(t.main.RemoteRules.ShowLinks, stored);
+        EXPECT_EQ(t.main.RemoteRules.ResolveFile, !stored);
+    }
+}
+
 TEST(MainWindow, TypingAServerResetsUserPasswordAndPort) {
     Window t;
     Window::Type(t.window.UserBox(), "bob");

@@ -470,6 +470,67 @@ TEST(Controller, ALostConnectionMarkedFatalEndsTheSession) {
     EXPECT_EQ(t.ui.caption, "Quillon 2.7.6");
 }
 
+TEST(Controller, SiteRemoteFilterAndLinkMenuStatesDecideTheRows) {
+    struct Case {
+        const char* name;
+        std::string remoteFilter;
+        bool showLinks, resolveFile;
+        std::vector<std::pair<std::string, int>> rows;  // caption, image
+    } cases[] = {
+        {"the site's filter",
+         "*.txt",
+         true,
+         false,
+         {{"dir1", kImageFolder}, {"hello.txt", kImageFile}, {"link.txt", kImageLink}}},
+        {"links hidden",
+         "",
+         false,
+         false,
+         {{"dir1", kImageFolder}, {"hello.txt", kImageFile}, {"a.bin", kImageFile}}},
+        {"links as files",
+         "",
+         true,
+         true,
+         {{"dir1", kImageFolder},
+          {"hello.txt", kImageFile},
+          {"a.bin", kImageFile},
+          {"link.txt", kImageFile}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeFtpServer server;
+        const std::uint16_t data = server.OpenDataListener();
+        server.Run({Send("220 hi\r\n"), ExpectThenSend("USER *", "230 ok\r\n"),
+                    ExpectThenSend("SYST", "215 UNIX\r\n"),
+                    ExpectThenSend("REST 100", "500 no\r\n"),
+                    ExpectThenSend("PWD", "257 \"/\"\r\n"), ExpectThenSend("TYPE A", "200 ok\r\n"),
+                    ExpectThenSend("PASV", PasvReply(data)), AcceptData(),
+                    ExpectThenSend("LIST", "150 here\r\n"),
+                    SendData("drwxr-xr-x 2 u g 4096 Jan 1 2020 dir1\r\n"
+                             "-rw-r--r-- 1 u g 37 Jan 1 2020 hello.txt\r\n"
+                             "-rw-r--r-- 1 u g 9 Jan 1 2020 a.bin\r\n"
+                             "lrwxrwxrwx 1 u g 9 Jan 1 2020 link.txt -> hello.txt\r\n"),
+                    CloseData(), Send("226 done\r\n")});
+        Controller t;
+        t.settings.usePasv = true;
+        SiteRecord site;
+        site.host = "127.0.0.1";
+        site.port = std::to_string(server.port());
+        site.remoteFilter = c.remoteFilter;
+        t.sites.WriteSite("Filtered", site);
+        t.main.ApplyMenuStates(c.showLinks, c.resolveFile);
+        t.ConnectTo("Filtered");
+        ASSERT_TRUE(t.WaitForIdle());
+        ASSERT_EQ(t.main.State, ssIdle) << server.Describe();
+        std::vector<std::pair<std::string, int>> rows;
+        for (size_t i = 0; i < t.main.RemoteView.Count(); ++i)
+            rows.emplace_back(t.main.RemoteView.Row(i).Caption,
+                              t.main.RemoteView.Row(i).ImageIndex);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(t.main.RemoteRules.FilterMask, c.remoteFilter.empty() ? "*.*" : c.remoteFilter);
+    }
+}
+
 TEST(Controller, UnexpectedErrorsAreWrittenToErrorLog) {
     Controller t;
     t.main.AppException("handler", "boom & more");
