@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "platform/Text.h"
+
 namespace quillon {
 
 namespace {
@@ -17,23 +19,32 @@ std::string Unescape(const std::string& text) {
 }  // namespace
 
 TerminalUi::TerminalUi(TerminalAnswers answers, bool quiet)
-    : answers_(std::move(answers)), quiet_(quiet), terminal_(isatty(STDOUT_FILENO) == 1) {}
+    : answers_(std::move(answers)), quiet_(quiet), terminal_(isatty(STDERR_FILENO) == 1) {}
 
 void TerminalUi::FinishStatusLine() {
-    if (terminal_ && statusShown_) std::fputs("\r\033[K", stdout);
+    if (terminal_ && statusShown_) std::fputs("\r\033[K", stderr);
     statusShown_ = false;
 }
 
 void TerminalUi::Print(const std::string& text, const char* colour) {
     FinishStatusLine();
-    if (terminal_ && colour)
-        std::printf("%s%s\033[0m\n", colour, text.c_str());
-    else
-        std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
+    // Most of what is shown comes from the server, which must not control the terminal.
+    const std::string shown = terminal_ ? EscapeForTerminal(text) : text;
+    const bool coloured = terminal_ && colour;
+    if (coloured) std::fputs(colour, stderr);
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
+    if (coloured) std::fputs("\033[0m", stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void TerminalUi::Error(const std::string& text) {
+    Print("quillon-cli: " + text, "\033[31m");
 }
 
 void TerminalUi::LogAppended(const std::string& text, int colour) {
+    const bool refusal = colour == 2 && !text.empty() && (text[0] == '4' || text[0] == '5');
+    if (colour == 3 || refusal) lastProblem_ = Unescape(text);
     if (quiet_ && colour != 3) return;
     static const char* kColours[] = {nullptr, "\033[32m", "\033[34m", "\033[31m"};
     Print(Unescape(text), colour >= 0 && colour <= 3 ? kColours[colour] : nullptr);
@@ -41,8 +52,8 @@ void TerminalUi::LogAppended(const std::string& text, int colour) {
 
 void TerminalUi::SetStatusPanel(int panel, const std::string& text) {
     if (!terminal_ || quiet_ || panel != 0 || text.empty()) return;
-    std::printf("\r\033[K[%s]", text.c_str());
-    std::fflush(stdout);
+    std::fprintf(stderr, "\r\033[K[%s]", EscapeForTerminal(text).c_str());
+    std::fflush(stderr);
     statusShown_ = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The user interface of quillon-cli: log lines on standard output (coloured on a terminal), the
-// status on one updating line of the terminal, and dialogs answered from command-line flags.
+// The user interface of quillon-cli: log lines and messages on standard error (coloured on a
+// terminal, where server text is escaped), the status on one updating line of the terminal, and
+// dialogs answered from command-line flags. Standard output is left to the results.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ class TerminalUi : public TUserInterface {
 
     // Ends the status line so that normal output starts on a line of its own.
     void FinishStatusLine();
+    // An error of the program itself, always shown.
+    void Error(const std::string& text);
+    // The last error logged or refusal received (a 4xx or 5xx reply): why something failed.
+    const std::string& LastProblem() const { return lastProblem_; }
 
   private:
     void Print(const std::string& text, const char* colour);
@@ -44,6 +49,7 @@ class TerminalUi : public TUserInterface {
     bool quiet_;
     bool terminal_;
     bool statusShown_ = false;
+    std::string lastProblem_;
 };
 
 }  // namespace quillon

@@ -10,6 +10,7 @@
 #include "app/TerminalUi.h"
 #include "platform/ExceptionReporter.h"
 #include "platform/PollEventLoop.h"
+#include "platform/Text.h"
 #include "session/MainForm.h"
 #include "settings/History.h"
 #include "settings/ProgramFiles.h"
@@ -30,16 +31,36 @@ const char* kHelp =
     "\n"
     "Options:\n"
     "  --list             print the remote directory after login (attributes, size, date and\n"
-    "                     name, separated by tabs), then quit\n"
+    "                     name, separated by tabs) on standard output, then quit\n"
     "  --user NAME        the user name for a login prompt\n"
     "  --password-stdin   read the password for a login prompt from the first line of stdin\n"
     "  --yes, --no        the answer to questions (without one, questions are answered No)\n"
     "  --quiet            print only errors and the listing\n"
+    "  --remember         record the target in the connection history of the desktop program\n"
     "  --help             this text\n"
     "  DATA=DIR           keep settings and sites in DIR instead of ~/.config/quillon/\n"
     "\n"
+    "Log lines and errors go to standard error; on a terminal, control characters sent by the\n"
+    "server are shown escaped (\\033, \\n, ...), while the listing sent into a pipe or file keeps\n"
+    "names byte for byte.\n"
+    "\n"
     "Exit status: 0 when the session did what was asked, 1 when the connection or login failed,\n"
-    "2 for a usage error.\n";
+    "2 for a usage error, 3 when the server refused the start directory or the listing failed.\n";
+
+// Prints the remote pane as tab-separated rows. On a terminal the names are escaped; into a pipe or
+// a file they stay exactly as the server sent them, so a script gets the real names.
+void PrintListing(const quillon::TQuillListView& view) {
+    const bool terminal = isatty(STDOUT_FILENO) == 1;
+    for (size_t i = 0; i < view.Count(); ++i) {
+        const quillon::TPaneRow& row = view.Row(i);
+        if (row.ImageIndex == quillon::kImageParent) continue;
+        std::string line = row.AttrText + "\t" + row.SizeText + "\t" + row.DateText + "\t";
+        line += terminal ? quillon::EscapeForTerminal(row.Caption) : row.Caption;
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+    std::fflush(stdout);
+}
 
 }  // namespace
 
@@ -47,7 +68,7 @@ int main(int argc, char** argv) {
     using namespace quillon;
     std::vector<std::string> args(argv + 1, argv + argc);
     TerminalAnswers answers;
-    bool list = false, quiet = false;
+    bool list = false, quiet = false, remember = false;
     std::string target;
     std::vector<std::string> params;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -59,9 +80,15 @@ int main(int argc, char** argv) {
             list = true;
         } else if (arg == "--quiet") {
             quiet = true;
+        } else if (arg == "--remember") {
+            remember = true;
         } else if (arg == "--yes" || arg == "--no") {
             answers.yes = arg == "--yes";
-        } else if (arg == "--user" && i + 1 < args.size()) {
+        } else if (arg == "--user") {
+            if (i + 1 >= args.size()) {
+                std::fputs("quillon-cli: --user needs a user name (see --help)\n", stderr);
+                return 2;
+            }
             answers.user = args[++i];
         } else if (arg == "--password-stdin") {
             std::string line;
@@ -69,7 +96,7 @@ int main(int argc, char** argv) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             answers.password = line;
         } else if (arg.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "unknown option %s (see --help)\n", arg.c_str());
+            std::fprintf(stderr, "quillon-cli: unknown option %s (see --help)\n", arg.c_str());
             return 2;
         } else {
             params.push_back(arg);
@@ -95,7 +122,10 @@ int main(int argc, char** argv) {
     history.LoadHistory();
 
     PollEventLoop loop;
-    TfrmMain main(loop, ui, settings, &files->Sites(), &history, files->DataDirectory());
+    // A headless run is often a script with a password in its target: the desktop's history is
+    // only written to when asked.
+    TfrmMain main(loop, ui, settings, &files->Sites(), remember ? &history : nullptr,
+                  files->DataDirectory());
     SetExceptionReporter([&](const std::string& where, std::exception_ptr error) {
         main.AppException(where, ExceptionText(error));
     });
@@ -106,7 +136,6 @@ int main(int argc, char** argv) {
     main.ServerTextEdited(target);
     main.btnConnectClick();
 
-    bool everConnected = false;
     int exitCode = 0;
     for (;;) {
         loop.RunUntil(
@@ -115,30 +144,29 @@ int main(int argc, char** argv) {
                        main.State == ssRestartPending;
             },
             3600000);
-        if (main.State == ssIdle) {
-            everConnected = true;
-            if (list && !listed) {
-                main.RefreshRemote();
-                continue;
-            }
+        if (main.State != ssIdle) {
+            exitCode = 1;
             break;
         }
-        exitCode = 1;
+        if (list && !listed) {
+            main.RefreshRemote();
+            continue;
+        }
         break;
     }
     ui.FinishStatusLine();
-    if (exitCode == 0 && list) {
-        // The remote pane as rows: attributes, size, date and name, separated by tabs.
-        for (size_t i = 0; i < main.RemoteView.Count(); ++i) {
-            const TPaneRow& row = main.RemoteView.Row(i);
-            std::printf("%s\t%s\t%s\t%s\n", row.AttrText.c_str(), row.SizeText.c_str(),
-                        row.DateText.c_str(), row.Caption.c_str());
-        }
+    const std::string why = ui.LastProblem().empty() ? "" : ": " + ui.LastProblem();
+    if (exitCode == 0 && !main.RefusedStartDirectory.empty()) {
+        ui.Error("the server refused the start directory " + main.RefusedStartDirectory + ": " +
+                 main.RefusedStartReply);
+        exitCode = 3;
+    } else if (exitCode == 0 && list && !main.LastListingSucceeded) {
+        ui.Error("the listing of " + main.RemoteDirectory + " failed" + why);
+        exitCode = 3;
     }
-    if (everConnected && main.State == ssIdle) {
-        main.Disconnect();
-        loop.RunUntil([] { return false; }, 100);
-    }
+    if (exitCode == 0 && list) PrintListing(main.RemoteView);
+    main.EndSession();
+    SetExceptionReporter(nullptr);
     files->Sites().Flush();
     return exitCode;
 }

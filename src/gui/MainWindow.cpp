@@ -376,6 +376,11 @@ void MainWindow::ConnectControllerHooks() {
     main.OnRemotePaneCleared = [this] { RemoteFilled(); };
     main.OnLocalPaneReread = [this] { LocalFilled(); };
     main.OnStateChanged = [this] { UpdateControls(); };
+    main.OnFieldsChanged = [this] {
+        txtFTPServer_->setEditText(ToQString(controller_->Fields.server));
+        ShowFields();
+        UpdateControls();
+    };
     main.OnQueueChanged = [this] {
         queueModel_->Reload();
         for (int column = 0; column < queueModel_->columnCount(); ++column)
@@ -678,6 +683,7 @@ void MainWindow::RestoreLayout(IniFile& file, bool firstRun) {
     splitPending_ = true;
     if (isVisible()) ApplySplitterSizes();
     TfrmMain& main = *controller_;
+    main.ApplyMenuStates(layout_.showLinks, layout_.resolveFile);
     main.LocalView.SetSortState(layout_.sortLocalColumn, layout_.sortLocalAscend);
     main.RemoteView.SetSortState(layout_.sortRemoteColumn, layout_.sortRemoteAscend);
     main.LocalView.Resort();
@@ -779,6 +785,7 @@ void MainWindow::ApplySettings(const Settings& settings) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!controller_ || controller_->CloseQuery()) {
         SaveLayout();
+        if (controller_) controller_->EndSession();
         event->accept();
     } else {
         event->ignore();

@@ -28,4 +28,10 @@ std::string_view TrimRight(std::string_view text);
 std::optional<std::int64_t> ParseInt64(std::string_view text);
 std::optional<int> ParseInt32(std::string_view text);
 
+// Text from a server made safe for a terminal, the way ls shows odd names there: control
+// characters (C0, DEL and the C1 range U+0080 to U+009F) and bytes that are not UTF-8 become
+// backslash escapes (\t, \n, \r or three octal digits), and a backslash is doubled, so nothing can
+// move the cursor, retitle the window or hide text, and every name can still be told apart.
+std::string EscapeForTerminal(std::string_view text);
+
 }  // namespace quillon

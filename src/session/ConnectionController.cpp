@@ -1,6 +1,7 @@
 // Connecting, logging in, going idle, disconnecting and aborting: the session state machine of
 // the main window.
 #include <cstdlib>
+#include <utility>
 
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -48,6 +49,18 @@ TfrmMain::~TfrmMain() {
     FTP.OnLoggedIn = nullptr;
     FTP.OnListingDone = nullptr;
     FTP.OnDirectoryChanged = nullptr;
+    // A front end that did not end the session still must not leave it open or files behind.
+    if (FTP.Connected() && !FTP.Connecting) FTP.WriteCommand("QUIT");
+    ListingCache.Flush();
+}
+
+void TfrmMain::EndSession() {
+    // Written straight away: a keep-alive awaiting its reply or a running operation would hold
+    // a queued QUIT back until after the connection is gone.
+    if (FTP.Connected() && !FTP.Connecting) FTP.WriteCommand("QUIT");
+    if (State != ssDisconnected) ShowDisconnected(false);
+    FTP.CloseSession();
+    ListingCache.Flush();
 }
 
 void TfrmMain::btnConnectClick() {
@@ -73,14 +86,33 @@ void TfrmMain::ServerTextEdited(const std::string& text) {
     ConnectionChanged = true;
 }
 
+void TfrmMain::ApplyMenuStates(bool showLinks, bool resolveFile) {
+    RemoteRules.ShowLinks = showLinks;
+    RemoteRules.ResolveFile = resolveFile;
+}
+
+void TfrmMain::ApplySessionFilters() {
+    RemoteRules.FilterMask = Session.remoteFilter;
+    RemoteRules.GetLink = settings_.getLink;
+}
+
 void TfrmMain::LoadGlobalDefaults() {
     ApplyGlobalSettings(settings_, FTP, Session);
+    ApplySessionFilters();
     FTP.FirewallType = fwNone;
     FTP.RestProbeMode = 0;
     if (CurrentSite.empty()) FTP.AskPassword = false;
 }
 
 void TfrmMain::ConnectRoutine() {
+    const QuickConnectFields before = Fields;
+    ConnectRoutineSteps();
+    // The routine splits and completes the fields (a password typed into the server box moves to
+    // the password field); the window must show what will be used, not what was typed.
+    if (!(Fields == before) && OnFieldsChanged) OnFieldsChanged();
+}
+
+void TfrmMain::ConnectRoutineSteps() {
     if (Fields.server.empty()) return;
     FTP.CloseSession();
     if (!ConnectionChanged) {
@@ -146,6 +178,12 @@ void TfrmMain::ConnectRoutine() {
     FTP.UserPassword = Fields.password;
     FTP.UserName = Fields.user;
     SelectRoute(PortNumber(Fields.port));
+    // Without a host the connection would wait for ever for a lookup that never starts.
+    if (const char* missing = MissingHost()) {
+        LogLine(missing, lcError);
+        ShowDisconnected(false);
+        return;
+    }
 
     if (CurrentSite.empty() && history_) {
         history_->RecordHistory(settings_.keepHistory, Fields.server, Fields.user, Fields.password,
@@ -180,6 +218,7 @@ bool TfrmMain::SiteBranch(const std::string& siteName) {
     CurrentSite = siteName;
     SiteRecord site = sites_->ReadSite(siteName);
     Session = ApplySite(settings_, site, FTP, PendingAction != paNone);
+    ApplySessionFilters();
     Fields.server = site.host;
     Fields.port = site.port.empty() ? "21" : site.port;
     siteDirect_ = Session.directConnection;
@@ -227,7 +266,18 @@ void TfrmMain::SelectRoute(std::uint16_t port) {
     FTP.FtpServer = std::string(Trim(settings_.proxyHost));
 }
 
+const char* TfrmMain::MissingHost() const {
+    if (Trim(Fields.server).empty()) return "错误: 没有指定主机名";
+    if (FTP.FirewallType != fwNone &&
+        (FTP.FtpServer.empty() || settings_.proxyPort <= 0 || settings_.proxyPort > 65535))
+        return "错误: 没有指定代理服务器的主机名或端口";
+    return nullptr;
+}
+
 void TfrmMain::StartConnection() {
+    ForgetAbortedOperations();
+    RefusedStartDirectory.clear();
+    RefusedStartReply.clear();
     SetState(ssConnecting);
     ServerMessages.clear();
     FTP.Connect();
@@ -295,13 +345,19 @@ void TfrmMain::RefreshRemote() {
 
 void TfrmMain::FTPListingDone() {
     if (State == ssDisconnected) return;
+    // A listing the user gave up on was finished then; its late end changes nothing.
+    if (std::exchange(listingGivenUp_, false)) return;
     FinishRemoteListing(FTP.Success());
 }
 
 void TfrmMain::FinishRemoteListing(bool succeeded) {
-    Remote.FinishListing(FTP.InitialDirectory, TransferInProgress(), succeeded);
+    LastListingSucceeded = succeeded && !listingAborted_;
+    if (std::exchange(listingAborted_, false))
+        Remote.AbandonListing(FTP.InitialDirectory, TransferInProgress());
+    else
+        Remote.FinishListing(FTP.InitialDirectory, TransferInProgress(), succeeded);
     if (OnRemoteListingDone) OnRemoteListingDone();
-    if (State == ssRefreshing || State == ssBusy) EnterIdle();
+    if (State == ssRefreshing || State == ssBusy || State == ssAborting) EnterIdle();
 }
 
 void TfrmMain::EnterIdle() {
@@ -326,7 +382,14 @@ void TfrmMain::ShowDisconnected(bool clearRemote) {
     ui_.SetStatusPanel(1, "");
     RemoteDirectory.clear();
     KeepAliveTicked = false;
+    ForgetAbortedOperations();
     if (ScriptRunning && OnScriptStep) OnScriptStep();
+}
+
+void TfrmMain::ForgetAbortedOperations() {
+    listingAborted_ = false;
+    listingGivenUp_ = false;
+    commandAborted_ = false;
 }
 
 void TfrmMain::Disconnect() {
@@ -368,8 +431,24 @@ void TfrmMain::Abort() {
             FTP.AbortUrgent();
     } else if (State == ssDeletingTree) {
         ui_.SetStatusPanel(0, "Aborting");
-    } else {
+    } else if (listingAborted_) {
+        // Pressed again: the server has not ended the listing, so the session stops waiting.
+        listingGivenUp_ = true;
+        FinishRemoteListing(false);
+    } else if (FTP.PendingOperation() == poListing) {
+        // A raw ABOR would take the listing's replies for its own and the listing would never end;
+        // the client's abort ends it with its completion.
+        listingAborted_ = true;
+        SetState(ssAborting);
+        FTP.Abort();
+    } else if (State == ssIdle) {
         FTP.SendRawCommand("ABOR");
+    } else {
+        // A single command such as a directory change: the session is free again at once and the
+        // pane keeps showing where it is; a late reply is looked at when it comes.
+        commandAborted_ = FTP.PendingOperation() != poNone;
+        if (commandAborted_) FTP.Abort();
+        EnterIdle();
     }
 }
 
@@ -389,11 +468,9 @@ void TfrmMain::FTPFtpQuit() {
         ShowDisconnected(false);
         return;
     }
-    // A data connection broke: the reconnection that resumes the queue comes with keep-alive and
-    // reconnection support; until then the session ends here with its own status text.
-    SetState(ssRestartPending);
-    FTP.CloseSession();
-    ui_.SetApplicationTitle(kProgramTitle);
+    // A data connection broke. Until the session can reconnect by itself it ends here, with the
+    // queue kept for the next login, rather than wait for a reconnection nobody starts.
+    ShowDisconnected(false);
     PendingAction = paResumeQueue;
     ShowStatus(14);
 }

@@ -113,6 +113,13 @@ class TfrmMain {
     QuickConnectFields Fields{"", "", "", "21", ""};
     int SelectedHistory = -1;
 
+    // The directory the connection was to start in when the server refused it (else empty), and
+    // the server's reply.
+    std::string RefusedStartDirectory;
+    std::string RefusedStartReply;
+    // Whether the last listing of the remote pane was complete.
+    bool LastListingSucceeded = false;
+
     std::vector<TLinkTrailEntry> LinkTrail;
     bool PendingLink = false;
 
@@ -135,6 +142,8 @@ class TfrmMain {
     void Disconnect();
     void Reconnect();
     void Abort();
+    // The program ends: the server is told with QUIT and the listing cache's files are deleted.
+    void EndSession();
     // True when the window may close (asks when a transfer runs or the queue holds entries).
     bool CloseQuery();
     void EnterIdle();
@@ -143,6 +152,9 @@ class TfrmMain {
     void RefreshRemote();
     // Re-reads the local pane from LocalDirectory (the settings' start directory when it is gone).
     void RefreshLocal();
+    // The menu items that decide how links are shown ("ShowLinks", "ResolveFile" of the window
+    // layout); they take effect with the next listing.
+    void ApplyMenuStates(bool showLinks, bool resolveFile);
 
     // ---- pane navigation: row is the focused row (-1 for none) ---------------------------------
     void RemoteDoubleClick(long row);
@@ -181,6 +193,8 @@ class TfrmMain {
     // (0 transfer, 1 view, 2 edit, 3 queue).
     std::function<void(bool remote, int action)> OnFileDoubleClick;
     std::function<void()> OnStateChanged;
+    // The connect routine rewrote the quick-connect fields.
+    std::function<void()> OnFieldsChanged;
     std::function<void()> OnQueueChanged;  // entries were added, removed or changed
     // Files and folders dropped from the desktop's file manager onto a list, as local paths.
     enum class TDropTarget { RemotePane, Queue };
@@ -198,6 +212,7 @@ class TfrmMain {
     // The client's current directory with its trailing separator ("/" before the server said).
     std::string CurrentRemotePath() const;
     void FinishRemoteListing(bool succeeded);
+    void ForgetAbortedOperations();
     // A remote command of its own (a directory change): busy, with its status text.
     void BeginRemoteCommand();
     // Changes back to where the current directory was entered through a link; false when it was
@@ -207,9 +222,14 @@ class TfrmMain {
     void EnterLocalDirectory(std::string directory);
     void ServerMessageStep(FtpInfo info, const std::string& addinfo);
     void LoadGlobalDefaults();
+    // The session's remote filter (the site's "RemoteFilter") and the link setting for the pane.
+    void ApplySessionFilters();
     bool SiteBranch(const std::string& siteName);
     void UrlBranch(const std::string& text, std::string& initialDirectory);
     void SelectRoute(std::uint16_t port);
+    void ConnectRoutineSteps();
+    // The error to log when the route lacks a host (or a proxy lacks its address), else null.
+    const char* MissingHost() const;
 
     EventLoop& loop_;
     TUserInterface& ui_;
@@ -218,6 +238,13 @@ class TfrmMain {
     ConnectionHistory* history_;
     std::string dataDirectory_;
     bool siteDirect_ = false;
+    // Abort during a listing: the client is ending it, and the pane goes back to what it showed.
+    bool listingAborted_ = false;
+    // Abort pressed again before the listing ended: the session went on without it.
+    bool listingGivenUp_ = false;
+    // Abort during a single command: the session went idle without waiting for its reply.
+    bool commandAborted_ = false;
+    std::string lastReply_;
 };
 
 }  // namespace quillon

@@ -115,6 +115,12 @@ void TfrmMain::RemoteParent() {
 
 void TfrmMain::FTPDirectoryChanged() {
     const bool changed = FTP.Success();
+    if (std::exchange(commandAborted_, false)) {
+        // The change was aborted but answered after all: a change the server did make is
+        // followed, since the server now lists that directory; anything else is over.
+        if (State != ssIdle || !changed || CurrentRemotePath() == RemoteDirectory) return;
+        BeginRemoteCommand();
+    }
     if (TransferInProgress() && !changed && !Queue.empty() && Queue.front().kind == 0) {
         // A folder to download that cannot be entered is skipped; the run goes on.
         Queue.erase(Queue.begin());

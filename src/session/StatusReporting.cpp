@@ -49,6 +49,7 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             LogLine("解析主机为: " + addinfo, lcNormal);
             return;
         case fiReply:
+            lastReply_ = addinfo;
             LogLine(addinfo, lcReply);
             return;
         case fiCommand:
@@ -59,7 +60,7 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             if (!ScriptRunning) ShowDisconnected(false);
             return;
         case fiListProgress:
-            if (TransferInProgress() || disconnected) return;
+            if (TransferInProgress() || disconnected || listingGivenUp_) return;
             ui_.SetStatusPanel(1, std::to_string(FTP.BytesTransferred) + " 字节已接收");
             return;
         case fiTransferComplete:
@@ -77,7 +78,7 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             return;
         }
         case fiListingLine:
-            if (disconnected) return;
+            if (disconnected || listingGivenUp_) return;
             RemoteRules.TransferRunning = TransferInProgress();
             Remote.AddListingLine(FTP.ServerType, addinfo, RemoteRules);
             if (OnRemoteListingLine) OnRemoteListingLine(addinfo);
@@ -89,6 +90,10 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
         case fiMultilineEnd:
         case fiSystReceived:
             ServerMessageStep(info, addinfo);
+            return;
+        case fiInitialDirFailed:
+            RefusedStartDirectory = FTP.InitialDirectory;
+            RefusedStartReply = lastReply_;
             return;
         case fiServerClosed:
             LogLine(addinfo, lcError);

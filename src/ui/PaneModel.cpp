@@ -1,6 +1,7 @@
 #include "ui/PaneModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/NameMask.h"
 #include "ui/PaneOrdering.h"
@@ -39,6 +40,17 @@ void TQuillListView::InsertRow(std::size_t index, TPaneRow row) {
 
 void TQuillListView::Clear() {
     items_.clear();
+    Changed();
+}
+
+TQuillListView::TRows TQuillListView::TakeRows() {
+    TRows rows = std::exchange(items_, {});
+    Changed();
+    return rows;
+}
+
+void TQuillListView::RestoreRows(TRows rows) {
+    items_ = std::move(rows);
     Changed();
 }
 

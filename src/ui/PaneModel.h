@@ -33,6 +33,14 @@ struct TPaneRow {
 
 class TQuillListView {
   public:
+    struct Item {
+        TPaneRow row;
+        bool selected = false;
+        bool focused = false;
+    };
+    // Every row with its selection and focus.
+    using TRows = std::vector<Item>;
+
     // Column captions in order; the ordering rules look at them.
     std::vector<std::string> Columns;
     bool AutoSort = false;
@@ -54,6 +62,9 @@ class TQuillListView {
     void InsertRow(std::size_t index, TPaneRow row);
     void Clear();
     bool HasParentRow() const;
+    // Empties the list and hands over what it held, so a rebuild that is given up can put it back.
+    TRows TakeRows();
+    void RestoreRows(TRows rows);
 
     bool IsSelected(std::size_t index) const { return items_[index].selected; }
     void SetSelected(std::size_t index, bool selected) { items_[index].selected = selected; }
@@ -87,15 +98,10 @@ class TQuillListView {
     void SortByExtension();
 
   private:
-    struct Item {
-        TPaneRow row;
-        bool selected = false;
-        bool focused = false;
-    };
     void SortBy(int column, const LocaleFormats& fmt);
     void Changed();
 
-    std::vector<Item> items_;
+    TRows items_;
     int sortColumn_ = 0;
     bool ascending_ = true;
     bool updating_ = false;

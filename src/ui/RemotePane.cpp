@@ -67,7 +67,10 @@ void TRemotePane::ShowUnlisted(std::string_view path) {
 }
 
 void TRemotePane::BeginListing(std::string_view path, bool mayCache) {
-    ClearRows();
+    view_.BeginUpdate();
+    before_ = {view_.TakeRows(), Counts, CurrentPath};
+    Counts = {};
+    listingPath_ = path;
     if (mayCache && !cache_.Contains(path)) cache_.BeginWriting(path);
 }
 
@@ -104,6 +107,15 @@ void TRemotePane::FinishListing(std::string& initialDirectory, bool transferRunn
     }
     view_.Resort(Formats());
     view_.EndUpdate();
+    before_ = {};
+}
+
+void TRemotePane::AbandonListing(std::string& initialDirectory, bool transferRunning) {
+    if (before_.path == listingPath_) {
+        view_.RestoreRows(std::move(before_.rows));
+        Counts = before_.counts;
+    }
+    FinishListing(initialDirectory, transferRunning, false);
 }
 
 bool TRemotePane::ShowFromCache(std::string_view path, TFTPServerType type,

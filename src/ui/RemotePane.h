@@ -66,6 +66,9 @@ class TRemotePane {
     // The cache keeps the listing only when it succeeded.
     void FinishListing(std::string& initialDirectory, bool transferRunning,
                        bool lastCommandSucceeded);
+    // Finishes a listing that was given up: nothing of it is cached, and a re-listing of the
+    // directory the pane showed puts back the rows it had; otherwise what arrived stays.
+    void AbandonListing(std::string& initialDirectory, bool transferRunning);
     // Rebuilds the rows from the cached listing of path and puts its lines into listing (the
     // client's Listing). False when path is not cached or its file has gone (the entry is then
     // dropped): list from the server instead. On true, finish as after OnListingDone.
@@ -81,6 +84,14 @@ class TRemotePane {
     TListingParser& parser_;
     const LocaleFormats* fmt_;
     TListingEntry entry_;
+    // What the pane showed when the listing under way began.
+    struct TShown {
+        TQuillListView::TRows rows;
+        TPaneCounts counts;
+        std::string path;
+    };
+    TShown before_;
+    std::string listingPath_;
 };
 
 }  // namespace quillon

@@ -121,5 +121,27 @@ TEST(Text, IntegerParsingIsWholeText) {
     EXPECT_TRUE(SameTextAscii("Setup", "SETUP"));
 }
 
+TEST(Text, EscapeForTerminalDisarmsServerText) {
+    struct Case {
+        std::string text, shown;
+    } cases[] = {
+        {"plain name.txt", "plain name.txt"},
+        {"名称 with space.txt", "名称 with space.txt"},
+        {"\x1b]0;owned\x07.txt", "\\033]0;owned\\007.txt"},  // retitles the terminal
+        {"a\x1b[2Jb", "a\\033[2Jb"},                         // clears the screen
+        {"tab\there\nnew\rline", "tab\\there\\nnew\\rline"},
+        {"del\x7f", "del\\177"},
+        {"c1\xc2\x9b"
+         "31m",
+         "c1\\302\\23331m"},                  // U+009B is a one-byte CSI
+        {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},     // U+00A0 is printable
+        {"bad\xff\xc3", "bad\\377\\303"},     // not UTF-8 at all
+        {"\xed\xa0\x80", "\\355\\240\\200"},  // a surrogate
+        {"back\\slash", "back\\\\slash"},
+        {std::string("nul\0x", 5), "nul\\000x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EscapeForTerminal(c.text), c.shown) << c.text;
+}
+
 }  // namespace
 }  // namespace quillon::test

@@ -15,8 +15,10 @@
 #include <string>
 
 #include "gui/PaneItemModel.h"
+#include "platform/Files.h"
 #include "qt/TestWindow.h"
 #include "session/MainForm.h"
+#include "support/FakeFtpServer.h"
 #include "support/TestServers.h"
 
 namespace quillon::test {
@@ -105,6 +107,74 @@ TEST(MainWindow, StartsDisconnectedWithTheQuickConnectBarReady) {
     EXPECT_EQ(t.window.RemoteModel().headerData(3, Qt::Horizontal).toString(),
               QString::fromUtf8("属性"));
     EXPECT_EQ(static_cast<std::size_t>(local.rowCount()), t.window.Controller().LocalView.Count());
+}
+
+TEST(MainWindow, ClosingTheWindowQuitsTheSessionAndDeletesTheListingCache) {
+    using namespace script;
+    FakeFtpServer server;
+    const std::uint16_t data = server.OpenDataListener();
+    server.Run({Send("220 hi\r\n"), ExpectThenSend("USER *", "230 ok\r\n"),
+                ExpectThenSend("SYST", "215 UNIX\r\n"), ExpectThenSend("REST 100", "500 no\r\n"),
+                ExpectThenSend("PWD", "257 \"/\"\r\n"), ExpectThenSend("TYPE A", "200 ok\r\n"),
+                ExpectThenSend("PASV", PasvReply(data)), AcceptData(),
+                ExpectThenSend("LIST", "150 here\r\n"),
+                SendData("-rw-r--r-- 1 u g 37 Jan 1 2020 hello.txt\r\n"), CloseData(),
+                Send("226 done\r\n"), Expect("QUIT")});
+    Window t;
+    t.settings.usePasv = true;
+    Window::Type(t.window.ServerBox()->lineEdit(),
+                 QString::fromStdString("127.0.0.1:" + std::to_string(server.port())));
+    t.window.ConnectButton()->click();
+    ASSERT_TRUE(t.WaitUntilSettled());
+    ASSERT_EQ(t.main.State, ssIdle) << server.Describe();
+    ASSERT_EQ(t.main.ListingCache.Entries().size(), 1u);
+    const std::string cacheFile = t.main.ListingCache.Entries()[0].File;
+    ASSERT_TRUE(FileExists(cacheFile));
+
+    EXPECT_TRUE(t.window.close());
+    EXPECT_TRUE(server.WaitFinished(5000)) << server.Describe();
+    EXPECT_FALSE(FileExists(cacheFile)) << "no listing file is left in the temporary folder";
+    EXPECT_EQ(t.main.State, ssDisconnected);
+}
+
+TEST(MainWindow, TheQuickConnectBarShowsWhatTheConnectionUses) {
+    struct Case {
+        std::string typed;
+        std::string server, user, password, port;
+    } cases[] = {
+        {"127.0.0.1:bob:secret:1", "127.0.0.1", "bob", "secret", "1"},
+        {"ftp://alice:pw@127.0.0.1:1/pub/", "127.0.0.1", "alice", "pw", "1"},
+        {std::string(1100, 'h'), "", "", "", "21"},
+        {":1", "", "anonymous", "", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.substr(0, 40));
+        Window t;
+        Window::Type(t.window.ServerBox()->lineEdit(), QString::fromStdString(c.typed));
+        t.window.ConnectButton()->click();
+        EXPECT_EQ(t.window.ServerBox()->currentText().toStdString(), c.server)
+            << "no password stays in the server box";
+        EXPECT_EQ(t.window.UserBox()->text().toStdString(), c.user);
+        if (!c.password.empty()) {
+            EXPECT_EQ(t.window.PasswordBox()->text().toStdString(), c.password);
+        }
+        EXPECT_EQ(t.window.PortBox()->text().toStdString(), c.port);
+        ASSERT_TRUE(t.WaitUntilSettled());
+        EXPECT_EQ(t.main.State, ssDisconnected);
+        EXPECT_FALSE(t.window.DisconnectButton()->isEnabled()) << "nothing is connecting";
+        EXPECT_EQ(t.window.ConnectButton()->isEnabled(), !c.server.empty());
+    }
+}
+
+TEST(MainWindow, TheStoredLinkMenuStatesReachTheRemotePane) {
+    for (bool stored : {false, true}) {
+        Window t;
+        t.ini.WriteBool("Setup", "ShowLinks", stored);
+        t.ini.WriteBool("Setup", "ResolveFile", !stored);
+        t.window.RestoreLayout(t.ini, false);
+        EXPECT_EQ(t.main.RemoteRules.ShowLinks, stored);
+        EXPECT_EQ(t.main.RemoteRules.ResolveFile, !stored);
+    }
 }
 
 TEST(MainWindow, TypingAServerResetsUserPasswordAndPort) {

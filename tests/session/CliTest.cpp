@@ -3,8 +3,11 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "support/FakeFtpServer.h"
 #include "support/TempDir.h"
 #include "support/TestServers.h"
 
@@ -13,19 +16,48 @@ namespace {
 
 struct CliRun {
     int status = -1;
-    std::string output;
+    std::string output;  // standard output
+    std::string errors;  // standard error
 };
 
+std::string ReadAll(FILE* stream) {
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, n);
+    return text;
+}
+
+std::string Environment(const TempDir& home) {
+    // The listing cache goes to a folder of the test's own, so that leftovers can be seen.
+    return "LC_ALL=C XDG_CONFIG_HOME=" + home.path() + "/config XDG_DATA_HOME=" + home.path() +
+           "/data TMPDIR=" + home.path() + "/tmp ";
+}
+
 CliRun RunCli(const std::string& arguments, const TempDir& home) {
-    std::string command = "LC_ALL=C XDG_CONFIG_HOME=" + home.path() +
-                          "/config XDG_DATA_HOME=" + home.path() + "/data " + QUILLON_CLI_PATH +
-                          " " + arguments + " 2>&1";
+    home.Write("tmp/.keep", "");
+    const std::string errors = home.File("stderr.txt");
+    std::string command = Environment(home) + QUILLON_CLI_PATH + " " + arguments + " 2>" + errors;
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+    run.output = ReadAll(pipe);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.errors = home.Read("stderr.txt");
+    return run;
+}
+
+// Runs the program with standard output and standard error on a terminal of its own; what the
+// terminal received comes back in output.
+CliRun RunCliOnTerminal(const std::string& arguments, const TempDir& home) {
+    home.Write("tmp/.keep", "");
+    const std::string inner = Environment(home) + QUILLON_CLI_PATH + " " + arguments;
+    std::string command = "script -qec \"" + inner + "\" /dev/null";
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    run.output = ReadAll(pipe);
     int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -39,7 +71,7 @@ TEST(QuillonCli, ListsTheRootOfEachRealServer) {
         std::string url = "'ftp://" + server.user + ":" + server.password +
                           "@127.0.0.1:" + std::to_string(server.port) + "/'";
         CliRun run = RunCli("--quiet --list " + url, home);
-        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.status, 0) << run.errors;
         for (const char* name :
              {"\thello.txt\n", "\t名称 with space.txt\n", "\tlink.txt\n", "\tdir1\n", "\t4,096\t"})
             EXPECT_NE(run.output.find(name), std::string::npos) << name << "\n" << run.output;
@@ -50,17 +82,24 @@ TEST(QuillonCli, FailuresAndUsage) {
     TempDir home;
     CliRun refused = RunCli("127.0.0.1:1", home);
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.output.find("错误: 连接被拒绝"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.errors.find("错误: 连接被拒绝"), std::string::npos) << refused.errors;
+    EXPECT_EQ(refused.output, "") << "messages go to standard error";
 
     CliRun usage = RunCli("", home);
     EXPECT_EQ(usage.status, 2);
-    EXPECT_NE(usage.output.find("usage: quillon-cli"), std::string::npos);
+    EXPECT_NE(usage.errors.find("usage: quillon-cli"), std::string::npos);
     EXPECT_EQ(RunCli("--help", home).status, 0);
     EXPECT_EQ(RunCli("--bogus x", home).status, 2);
+    for (const char* arguments : {"--user", "127.0.0.1:1 --user"}) {
+        CliRun noUser = RunCli(arguments, home);
+        EXPECT_EQ(noUser.status, 2) << arguments;
+        EXPECT_NE(noUser.errors.find("--user needs a user name"), std::string::npos)
+            << noUser.errors;
+    }
 
     CliRun badData = RunCli("DATA=/no/such/dir 127.0.0.1:1", home);
-    EXPECT_NE(badData.output.find("无效数据路径 \"/no/such/dir\" 指定在命令行."), std::string::npos)
-        << badData.output;
+    EXPECT_NE(badData.errors.find("无效数据路径 \"/no/such/dir\" 指定在命令行."), std::string::npos)
+        << badData.errors;
 }
 
 TEST(QuillonCli, WrongPasswordEndsWithAFailure) {
@@ -70,7 +109,136 @@ TEST(QuillonCli, WrongPasswordEndsWithAFailure) {
     home.Write("config/quillon/quillon.ini", "[Setup]\nRetry=1\n");
     CliRun run = RunCli("127.0.0.1:ftptest:wrong:2121", home);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find("连接尝试失败."), std::string::npos) << run.output;
+    EXPECT_NE(run.errors.find("连接尝试失败."), std::string::npos) << run.errors;
+}
+
+// Listing-cache files the program left in its temporary folder.
+std::vector<std::string> CacheLeftovers(const TempDir& home) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(home.File("tmp"))) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("ftp", 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
+TEST(QuillonCli, FailedListingsAndRefusedDirectoriesExitNonZeroAndSayWhy) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    struct Case {
+        const char* name;
+        bool fake;                  // else vsftpd
+        std::string fakeListReply;  // the fake server's answer to LIST
+        std::string path;
+        int status;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"start directory refused",
+         false,
+         "",
+         "/nosuchdir/",
+         3,
+         {"quillon-cli: the server refused the start directory /nosuchdir/: 550 "}},
+        {"LIST refused",
+         true,
+         "550 No files here.",
+         "/",
+         3,
+         {"quillon-cli: the listing of / failed: 550 No files here."}},
+        {"a listed subdirectory", false, "", "/dir1/", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir home;
+        home.Write("config/quillon/quillon.ini", "[Setup]\nRetry=1\nUsePasv=1\nAlternateMode=0\n");
+        FakeFtpServer fake;
+        std::string url = "'ftp://ftptest:ftptest@127.0.0.1:2121" + c.path + "'";
+        if (c.fake) {
+            const std::uint16_t data = fake.OpenDataListener();
+            fake.Answer({{"USER", "230 ok"},
+                         {"SYST", "215 UNIX"},
+                         {"REST", "500 no"},
+                         {"PWD", "257 \"/\""},
+                         {"CWD", "250 ok"},
+                         {"TYPE", "200 ok"},
+                         {"PASV", PasvReply(data)},
+                         {"LIST", c.fakeListReply}});
+            url = "'ftp://127.0.0.1:" + std::to_string(fake.port()) + c.path + "'";
+        }
+        CliRun run = RunCli("--list " + url, home);
+        EXPECT_EQ(run.status, c.status) << run.errors;
+        for (const std::string& text : c.errors)
+            EXPECT_NE(run.errors.find(text), std::string::npos) << text << "\n" << run.errors;
+        if (c.status != 0) {
+            EXPECT_EQ(run.output, "") << "no listing after a failure";
+        } else {
+            EXPECT_NE(run.output.find("\tsub\n"), std::string::npos) << run.output;
+        }
+        EXPECT_EQ(run.output.find("\t..\n"), std::string::npos) << "no parent row";
+        EXPECT_NE(run.errors.find("QUIT\n"), std::string::npos) << "the session ends with QUIT";
+        EXPECT_EQ(CacheLeftovers(home), std::vector<std::string>{});
+    }
+}
+
+TEST(QuillonCli, TargetsAreRememberedOnlyWhenAsked) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    for (bool remember : {false, true}) {
+        SCOPED_TRACE(remember ? "--remember" : "without --remember");
+        TempDir home;
+        CliRun run = RunCli(
+            std::string(remember ? "--remember " : "") + "--quiet 127.0.0.1:ftptest:ftptest:2121",
+            home);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        const std::string ini = home.Read("config/quillon/quillon.ini");
+        EXPECT_EQ(ini.find("127.0.0.1") != std::string::npos, remember) << ini;
+    }
+}
+
+TEST(QuillonCli, ServerTextCannotControlTheTerminal) {
+    using namespace script;
+    // The listing parser takes C0 controls for blanks; C1 controls (as UTF-8 or as lone bytes)
+    // reach the name: an OSC that retitles the terminal and a CSI that hides what follows.
+    const std::string evilName =
+        "a\xc2\x9d"
+        "0;owned\xc2\x9c\x9b"
+        "8mb.txt";
+    const std::string escapedName = "a\\302\\2350;owned\\302\\234\\2338mb.txt";
+    struct Case {
+        const char* name;
+        bool terminal;
+    } cases[] = {{"into a pipe", false}, {"on a terminal", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.terminal && std::system("command -v script >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "script(1) is needed to give the program a terminal";
+        FakeFtpServer server;
+        const std::uint16_t data = server.OpenDataListener();
+        server.Run({Send("220 \x1b]0;greeting title\x07 hi\r\n"),
+                    ExpectThenSend("USER *", "230 ok\r\n"), ExpectThenSend("SYST", "215 UNIX\r\n"),
+                    ExpectThenSend("REST 100", "500 no\r\n"),
+                    ExpectThenSend("PWD", "257 \"/\"\r\n"), ExpectThenSend("TYPE A", "200 ok\r\n"),
+                    ExpectThenSend("PASV", PasvReply(data)), AcceptData(),
+                    ExpectThenSend("LIST", "150 here\r\n"),
+                    SendData("-rw-r--r-- 1 u g 5 Jan 1 2020 " + evilName + "\r\n"), CloseData(),
+                    Send("226 done\r\n"), Expect("QUIT")});
+        TempDir home;
+        home.Write("config/quillon/quillon.ini", "[Setup]\nRetry=1\nUsePasv=1\n");
+        const std::string arguments = "--list 127.0.0.1:" + std::to_string(server.port());
+        CliRun run = c.terminal ? RunCliOnTerminal(arguments, home) : RunCli(arguments, home);
+        EXPECT_EQ(run.status, 0) << run.output << run.errors;
+        EXPECT_TRUE(server.WaitFinished(5000)) << server.Describe();
+        if (c.terminal) {
+            EXPECT_NE(run.output.find(escapedName), std::string::npos) << run.output;
+            EXPECT_NE(run.output.find("\\033]0;greeting title\\007 hi"), std::string::npos);
+            EXPECT_EQ(run.output.find("\x1b]"), std::string::npos) << "no title sequence";
+            EXPECT_EQ(run.output.find('\x07'), std::string::npos);
+            // (A lone 0x9B cannot be searched for: it is also a byte inside Chinese log texts.)
+            for (const char* control : {"\xc2\x9d", "\xc2\x9c"})
+                EXPECT_EQ(run.output.find(control), std::string::npos) << "no C1 control";
+        } else {
+            EXPECT_NE(run.output.find("\t" + evilName + "\n"), std::string::npos)
+                << "a script gets the name byte for byte";
+        }
+    }
 }
 
 }  // namespace

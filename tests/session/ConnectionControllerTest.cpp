@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ExceptionReporter.h"
+#include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Locale.h"
 #include "platform/PasswordScramble.h"
@@ -100,6 +101,43 @@ TEST(ConnectRoutine, OverlongHostTextIsRefused) {
     EXPECT_TRUE(t.main.Fields.server.empty());
     ASSERT_FALSE(t.ui.log.empty());
     EXPECT_EQ(t.ui.log.back(), std::make_pair(std::string("错误: 主机名超过最大长度"), 3));
+}
+
+TEST(ConnectRoutine, TextsWithoutAHostFailAtOnce) {
+    struct Case {
+        std::string text;
+        bool proxy;
+        std::string proxyHost;
+        int proxyPort;
+        std::string error;
+    } cases[] = {
+        {":21", false, "", 0, "错误: 没有指定主机名"},
+        {"/pub", false, "", 0, "错误: 没有指定主机名"},
+        {"|pub", false, "", 0, "错误: 没有指定主机名"},
+        {":bob:pw:2121", false, "", 0, "错误: 没有指定主机名"},
+        {"ftp:///", false, "", 0, "错误: 没有指定主机名"},
+        {"ftp://bob:pw@:2121/dir/", false, "", 0, "错误: 没有指定主机名"},
+        {"   ", false, "", 0, "错误: 没有指定主机名"},
+        {" \t:21", false, "", 0, "错误: 没有指定主机名"},
+        {"target.example", true, "", 1080, "错误: 没有指定代理服务器的主机名或端口"},
+        {"target.example", true, "  ", 1080, "错误: 没有指定代理服务器的主机名或端口"},
+        {"target.example", true, "127.0.0.1", 0, "错误: 没有指定代理服务器的主机名或端口"},
+        {":21", true, "127.0.0.1", 1080, "错误: 没有指定主机名"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + (c.proxy ? " through a proxy" : ""));
+        Controller t;
+        t.settings.enableProxy = c.proxy;
+        t.settings.proxyHost = c.proxyHost;
+        t.settings.proxyPort = c.proxyPort;
+        t.ConnectTo(c.text);
+        EXPECT_EQ(t.main.State, ssDisconnected);
+        EXPECT_FALSE(t.main.FTP.Connected());
+        ASSERT_FALSE(t.ui.log.empty());
+        EXPECT_EQ(t.ui.log.back(), std::make_pair(c.error, 3));
+        EXPECT_EQ(t.ui.statusPanel0.back(), "没有连接");
+        EXPECT_TRUE(t.history.Items().empty()) << "a text that cannot connect is not remembered";
+    }
 }
 
 TEST(ConnectRoutine, ProxyModesChooseTheFirewallAndTheHosts) {
@@ -270,6 +308,227 @@ TEST(Controller, AbortWhileConnectingAndWhileIdle) {
     u.main.Abort();
     EXPECT_TRUE(u.ui.Logged("中断操作"));
     EXPECT_TRUE(idle.WaitFinished(3000)) << idle.Describe();
+}
+
+// A fake server that logs in and lists "/" with a folder and a file, then plays `after`.
+std::vector<FakeStep> ListedRoot(std::uint16_t dataPort, std::vector<FakeStep> after) {
+    std::vector<FakeStep> steps = {Send("220 hi\r\n"),
+                                   ExpectThenSend("USER *", "230 ok\r\n"),
+                                   ExpectThenSend("SYST", "215 UNIX\r\n"),
+                                   ExpectThenSend("REST 100", "500 no\r\n"),
+                                   ExpectThenSend("PWD", "257 \"/\"\r\n"),
+                                   ExpectThenSend("TYPE A", "200 ok\r\n"),
+                                   ExpectThenSend("PASV", PasvReply(dataPort)),
+                                   AcceptData(),
+                                   ExpectThenSend("LIST", "150 here\r\n"),
+                                   SendData("drwxr-xr-x 2 u g 4096 Jan 1 2020 dir1\r\n"
+                                            "-rw-r--r-- 1 u g 37 Jan 1 2020 hello.txt\r\n"),
+                                   CloseData(),
+                                   Send("226 done\r\n")};
+    steps.insert(steps.end(), after.begin(), after.end());
+    return steps;
+}
+
+std::vector<std::string> Captions(const TQuillListView& view) {
+    std::vector<std::string> captions;
+    for (size_t i = 0; i < view.Count(); ++i) captions.push_back(view.Row(i).Caption);
+    return captions;
+}
+
+// The fake server has received `line`.
+bool Received(const FakeFtpServer& server, const std::string& line) {
+    const auto lines = server.Received();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(Controller, AbortReturnsToIdleFromListingsAndDirectoryChanges) {
+    enum class Start { kDirectoryChange, kRefresh };
+    struct Case {
+        const char* name;
+        Start start;
+        std::vector<FakeStep> server;  // after the command started and "ABOR" was expected
+        int presses;
+    };
+    Case cases[] = {
+        {"a directory change answered late",
+         Start::kDirectoryChange,
+         {Send("550 too late\r\n225 nothing to abort\r\n")},
+         1},
+        {"a directory change never answered", Start::kDirectoryChange, {Sleep(1000)}, 1},
+        {"a listing the server ends",
+         Start::kRefresh,
+         {Send("426 aborted\r\n226 ABOR ok\r\n"), CloseData()},
+         1},
+        {"a listing the server does not end",
+         Start::kRefresh,
+         {Sleep(1000), SendData("-rw-r--r-- 1 u g 1 Jan 1 2020 late.txt\r\n"), CloseData(),
+          Send("226 done\r\n")},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeFtpServer server;
+        const std::uint16_t dataPort = server.OpenDataListener();
+        std::vector<FakeStep> after;
+        if (c.start == Start::kDirectoryChange) {
+            after = {Expect("CWD dir1"), Expect("ABOR")};
+        } else {
+            after = {ExpectThenSend("TYPE A", "200 ok\r\n"),
+                     ExpectThenSend("PASV", PasvReply(dataPort)),
+                     AcceptData(),
+                     ExpectThenSend("LIST", "150 here\r\n"),
+                     SendData("-rw-r--r-- 1 u g 5 Jan 1 2020 partial.txt\r\n"),
+                     Expect("ABOR")};
+        }
+        after.insert(after.end(), c.server.begin(), c.server.end());
+        server.Run(ListedRoot(dataPort, after));
+        Controller t;
+        t.settings.usePasv = true;
+        t.ConnectTo("127.0.0.1:" + std::to_string(server.port()));
+        ASSERT_TRUE(t.WaitForIdle()) << server.Describe();
+        ASSERT_EQ(t.main.State, ssIdle) << server.Describe();
+        const std::vector<std::string> shown = Captions(t.main.RemoteView);
+        ASSERT_EQ(shown, (std::vector<std::string>{"dir1", "hello.txt"}));
+
+        if (c.start == Start::kDirectoryChange) {
+            t.main.RemoteDoubleClick(0);
+            ASSERT_EQ(t.main.State, ssBusy);
+            ASSERT_TRUE(t.loop.RunUntil([&] { return Received(server, "CWD dir1"); }, 5000));
+        } else {
+            t.main.ListingCache.Drop("/");
+            t.main.RefreshRemote();
+            ASSERT_TRUE(t.loop.RunUntil([&] { return t.listing.size() == 3; }, 5000))
+                << server.Describe();
+        }
+        for (int press = 0; press < c.presses; ++press) {
+            t.main.Abort();
+            if (press + 1 < c.presses) {
+                ASSERT_TRUE(t.loop.RunUntil([&] { return Received(server, "ABOR"); }, 5000));
+            }
+        }
+        EXPECT_TRUE(t.loop.RunUntil([&] { return t.main.State == ssIdle; }, 5000))
+            << "the session is free again; state " << int(t.main.State);
+        EXPECT_EQ(Captions(t.main.RemoteView), shown) << "the pane shows what it had";
+        // Whatever the server still sends does not make the session busy or change the pane.
+        EXPECT_TRUE(server.WaitFinished(5000)) << server.Describe();
+        EXPECT_TRUE(Received(server, "ABOR"));
+        t.loop.RunUntil([] { return false; }, 200);
+        EXPECT_EQ(t.main.State, ssIdle);
+        EXPECT_EQ(Captions(t.main.RemoteView), shown);
+        EXPECT_FALSE(t.main.ListingCache.Contains("/") && c.start == Start::kRefresh)
+            << "an aborted listing is not cached";
+    }
+}
+
+TEST(Controller, EndingTheProgramQuitsAndDeletesTheListingCache) {
+    for (bool explicitEnd : {true, false}) {
+        SCOPED_TRACE(explicitEnd ? "EndSession" : "controller destroyed");
+        FakeFtpServer server;
+        const std::uint16_t dataPort = server.OpenDataListener();
+        server.Run(ListedRoot(dataPort, {Expect("QUIT")}));
+        std::vector<std::string> cacheFiles;
+        {
+            Controller t;
+            t.settings.usePasv = true;
+            t.ConnectTo("127.0.0.1:" + std::to_string(server.port()));
+            ASSERT_TRUE(t.WaitForIdle());
+            ASSERT_EQ(t.main.State, ssIdle) << server.Describe();
+            for (const auto& entry : t.main.ListingCache.Entries())
+                cacheFiles.push_back(entry.File);
+            ASSERT_EQ(cacheFiles.size(), 1u);
+            ASSERT_TRUE(FileExists(cacheFiles[0]));
+            if (explicitEnd) {
+                t.main.EndSession();
+                EXPECT_EQ(t.main.State, ssDisconnected);
+                EXPECT_FALSE(t.main.FTP.Connected());
+            }
+        }
+        EXPECT_TRUE(server.WaitFinished(5000)) << server.Describe();
+        EXPECT_FALSE(FileExists(cacheFiles[0]))
+            << "no listing file is left in the temporary folder";
+    }
+}
+
+TEST(Controller, ALostConnectionMarkedFatalEndsTheSession) {
+    // A data connection that is refused marks the session's error fatal; then the server goes.
+    FakeFtpServer server;
+    server.Run({Send("220 hi\r\n"), ExpectThenSend("USER *", "230 ok\r\n"),
+                ExpectThenSend("SYST", "215 UNIX\r\n"), ExpectThenSend("REST 100", "500 no\r\n"),
+                ExpectThenSend("PWD", "257 \"/\"\r\n"), ExpectThenSend("TYPE A", "200 ok\r\n"),
+                ExpectThenSend("PASV", PasvReply(1)), Sleep(200), CloseConnection()});
+    Controller t;
+    t.settings.usePasv = true;
+    t.settings.alternateMode = false;
+    t.ConnectTo("127.0.0.1:" + std::to_string(server.port()));
+    ASSERT_TRUE(t.loop.RunUntil([&] { return t.main.State == ssDisconnected; }, 10000))
+        << "state " << int(t.main.State) << "\n"
+        << server.Describe();
+    EXPECT_TRUE(t.main.FTP.FatalError());
+    EXPECT_FALSE(t.main.FTP.Connected());
+    EXPECT_EQ(t.main.PendingAction, paResumeQueue) << "the queue resumes at the next login";
+    EXPECT_EQ(t.ui.statusPanel0.back(), "服务器断开.");
+    EXPECT_EQ(t.ui.caption, "Quillon 2.7.6");
+}
+
+TEST(Controller, SiteRemoteFilterAndLinkMenuStatesDecideTheRows) {
+    struct Case {
+        const char* name;
+        std::string remoteFilter;
+        bool showLinks, resolveFile;
+        std::vector<std::pair<std::string, int>> rows;  // caption, image
+    } cases[] = {
+        {"the site's filter",
+         "*.txt",
+         true,
+         false,
+         {{"dir1", kImageFolder}, {"hello.txt", kImageFile}, {"link.txt", kImageLink}}},
+        {"links hidden",
+         "",
+         false,
+         false,
+         {{"dir1", kImageFolder}, {"hello.txt", kImageFile}, {"a.bin", kImageFile}}},
+        {"links as files",
+         "",
+         true,
+         true,
+         {{"dir1", kImageFolder},
+          {"hello.txt", kImageFile},
+          {"a.bin", kImageFile},
+          {"link.txt", kImageFile}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeFtpServer server;
+        const std::uint16_t data = server.OpenDataListener();
+        server.Run({Send("220 hi\r\n"), ExpectThenSend("USER *", "230 ok\r\n"),
+                    ExpectThenSend("SYST", "215 UNIX\r\n"),
+                    ExpectThenSend("REST 100", "500 no\r\n"),
+                    ExpectThenSend("PWD", "257 \"/\"\r\n"), ExpectThenSend("TYPE A", "200 ok\r\n"),
+                    ExpectThenSend("PASV", PasvReply(data)), AcceptData(),
+                    ExpectThenSend("LIST", "150 here\r\n"),
+                    SendData("drwxr-xr-x 2 u g 4096 Jan 1 2020 dir1\r\n"
+                             "-rw-r--r-- 1 u g 37 Jan 1 2020 hello.txt\r\n"
+                             "-rw-r--r-- 1 u g 9 Jan 1 2020 a.bin\r\n"
+                             "lrwxrwxrwx 1 u g 9 Jan 1 2020 link.txt -> hello.txt\r\n"),
+                    CloseData(), Send("226 done\r\n")});
+        Controller t;
+        t.settings.usePasv = true;
+        SiteRecord site;
+        site.host = "127.0.0.1";
+        site.port = std::to_string(server.port());
+        site.remoteFilter = c.remoteFilter;
+        t.sites.WriteSite("Filtered", site);
+        t.main.ApplyMenuStates(c.showLinks, c.resolveFile);
+        t.ConnectTo("Filtered");
+        ASSERT_TRUE(t.WaitForIdle());
+        ASSERT_EQ(t.main.State, ssIdle) << server.Describe();
+        std::vector<std::pair<std::string, int>> rows;
+        for (size_t i = 0; i < t.main.RemoteView.Count(); ++i)
+            rows.emplace_back(t.main.RemoteView.Row(i).Caption,
+                              t.main.RemoteView.Row(i).ImageIndex);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(t.main.RemoteRules.FilterMask, c.remoteFilter.empty() ? "*.*" : c.remoteFilter);
+    }
 }
 
 TEST(Controller, UnexpectedErrorsAreWrittenToErrorLog) {
