@@ -155,7 +155,8 @@ class TFTPclient : public TCustomQuillSocket {
     void List();
     // Ends the operation in progress, at whatever point it is, with one completion (Success
     // false). A transfer whose command has been sent is stopped at the server with ABOR; before
-    // that, the reply already asked for is awaited and then the operation ends.
+    // that, the reply already asked for is awaited and then the operation ends. A single command
+    // (CWD, MKD, ...) ends at once; its late reply is dropped and holds back the next command.
     void Abort();
     // The same, ABOR preceded by the Telnet interrupt and an urgent data mark for servers that
     // only read the control connection between blocks.

@@ -439,7 +439,17 @@ void TFTPclient::StopAtServer(bool urgent) {
     bool transfer = op_.kind == poDownload || op_.kind == poUpload || op_.kind == poListing;
     op_.aborting = true;
     success_ = false;
-    if (!transfer) return;  // a single command ends with its reply, reported as failed
+    if (!transfer) {
+        // A single command cannot be stopped at the server, but nobody waits for it any more: it
+        // ends now, and the reply still to come is read and dropped like a keep-alive's, with the
+        // next command held back until it has come (or the reply timeout ends the session).
+        if (commandState_ == csIdle)
+            deferred_ = DeferredCommand{};  // the command itself was still held back
+        else if (commandState_ != csNothing)
+            SetCommandState(csIdle);
+        PostCompletion();
+        return;
+    }
     if (op_.kind == poUpload)
         dataSocket_.EndSendFile(true);
     else

@@ -385,6 +385,24 @@ std::vector<ProtocolCase> Cases() {
              EXPECT_EQ(s.h.ftp.Listing, (Lines{"one", "two"}));
          }},
 
+        {"a data connection reset mid-stream fails the download whatever the 226 says",
+         [](const FakeSession& s) {
+             return std::vector<FakeStep>{ExpectThenSend("TYPE I", "200 ok\r\n"),
+                                          ExpectThenSend("PASV", s.Pasv()),
+                                          AcceptData(),
+                                          ExpectThenSend("RETR f", "150 go\r\n"),
+                                          SendData("abc"),
+                                          Sleep(50),
+                                          ResetData(),
+                                          Sleep(100),
+                                          Send("226 done\r\n")};
+         },
+         [](FakeSession& s) { Download(s, "f"); },
+         "received",
+         false,
+         {feSocketError},
+         [](FakeSession& s) { EXPECT_TRUE(s.h.ftp.FatalError()); }},
+
         {"a passive port that refuses fails the listing",
          [](const FakeSession&) {
              return std::vector<FakeStep>{ExpectThenSend("TYPE A", "200 ok\r\n"),
@@ -425,6 +443,19 @@ std::vector<ProtocolCase> Cases() {
              EXPECT_EQ(s.h.commands.back(), "TYPE I");
              EXPECT_FALSE(s.h.ftp.Aborting());
          }},
+
+        {"an aborted directory change ends at once; its late reply holds the next command back",
+         [](const FakeSession&) {
+             return std::vector<FakeStep>{Expect("CWD slow"), Sleep(150), Send("550 late\r\n")};
+         },
+         [](FakeSession& s) {
+             s.h.ftp.ChangeDir("slow");
+             s.h.ftp.Abort();
+         },
+         "changed",
+         false,
+         {},
+         [](FakeSession& s) { EXPECT_EQ(s.h.commands.back(), "CWD slow") << "no ABOR for it"; }},
 
         {"an abort after the 226 but before the data ended waits for ABOR's own reply",
          [](const FakeSession& s) {

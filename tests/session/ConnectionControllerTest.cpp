@@ -352,7 +352,7 @@ TEST(Controller, AbortReturnsToIdleFromListingsAndDirectoryChanges) {
     Case cases[] = {
         {"a directory change answered late",
          Start::kDirectoryChange,
-         {Send("550 too late\r\n225 nothing to abort\r\n")},
+         {Sleep(200), Send("550 too late\r\n")},
          1},
         {"a directory change never answered", Start::kDirectoryChange, {Sleep(1000)}, 1},
         {"a listing the server ends",
@@ -371,7 +371,8 @@ TEST(Controller, AbortReturnsToIdleFromListingsAndDirectoryChanges) {
         const std::uint16_t dataPort = server.OpenDataListener();
         std::vector<FakeStep> after;
         if (c.start == Start::kDirectoryChange) {
-            after = {Expect("CWD dir1"), Expect("ABOR")};
+            // A directory change cannot be stopped at the server: no ABOR is sent for it.
+            after = {Expect("CWD dir1")};
         } else {
             after = {ExpectThenSend("TYPE A", "200 ok\r\n"),
                      ExpectThenSend("PASV", PasvReply(dataPort)),
@@ -411,7 +412,7 @@ TEST(Controller, AbortReturnsToIdleFromListingsAndDirectoryChanges) {
         EXPECT_EQ(Captions(t.main.RemoteView), shown) << "the pane shows what it had";
         // Whatever the server still sends does not make the session busy or change the pane.
         EXPECT_TRUE(server.WaitFinished(5000)) << server.Describe();
-        EXPECT_TRUE(Received(server, "ABOR"));
+        EXPECT_EQ(Received(server, "ABOR"), c.start == Start::kRefresh);
         t.loop.RunUntil([] { return false; }, 200);
         EXPECT_EQ(t.main.State, ssIdle);
         EXPECT_EQ(Captions(t.main.RemoteView), shown);
@@ -450,12 +451,15 @@ TEST(Controller, EndingTheProgramQuitsAndDeletesTheListingCache) {
 }
 
 TEST(Controller, ALostConnectionMarkedFatalEndsTheSession) {
-    // A data connection that is refused marks the session's error fatal; then the server goes.
+    // A data connection that breaks off marks the session's error fatal; then the server goes.
     FakeFtpServer server;
+    const std::uint16_t dataPort = server.OpenDataListener();
     server.Run({Send("220 hi\r\n"), ExpectThenSend("USER *", "230 ok\r\n"),
                 ExpectThenSend("SYST", "215 UNIX\r\n"), ExpectThenSend("REST 100", "500 no\r\n"),
                 ExpectThenSend("PWD", "257 \"/\"\r\n"), ExpectThenSend("TYPE A", "200 ok\r\n"),
-                ExpectThenSend("PASV", PasvReply(1)), Sleep(200), CloseConnection()});
+                ExpectThenSend("PASV", PasvReply(dataPort)), AcceptData(),
+                ExpectThenSend("LIST", "150 here\r\n"), SendData("-rw-r--r-- 1 u g 1 Jan"),
+                Sleep(100), ResetData(), Sleep(200), CloseConnection()});
     Controller t;
     t.settings.usePasv = true;
     t.settings.alternateMode = false;

@@ -50,6 +50,10 @@ FakeStep ReceiveData() {
 FakeStep CloseData() {
     return {FakeStep::Kind::kCloseData, {}, {}, 0};
 }
+
+FakeStep ResetData() {
+    return {FakeStep::Kind::kResetData, {}, {}, 0};
+}
 }  // namespace script
 
 namespace {
@@ -100,6 +104,8 @@ std::string KindName(FakeStep::Kind kind) {
             return "ReceiveData";
         case FakeStep::Kind::kCloseData:
             return "CloseData";
+        case FakeStep::Kind::kResetData:
+            return "ResetData";
     }
     return "?";
 }
@@ -436,6 +442,13 @@ std::string FakeFtpServer::Execute(const FakeStep& step) {
         case Kind::kCloseData:
             CloseDataConnection();
             return {};
+        case Kind::kResetData: {
+            // A zero linger time turns the close into a reset.
+            linger abrupt{1, 0};
+            if (dataFd_ >= 0) setsockopt(dataFd_, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+            CloseDataConnection();
+            return {};
+        }
     }
     return "unknown step";
 }

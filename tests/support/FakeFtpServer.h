@@ -46,6 +46,7 @@ struct FakeStep {
         kSendData,         // text: bytes sent on the data connection
         kReceiveData,      // reads the data connection until the client closes it
         kCloseData,        // the server closes the data connection
+        kResetData,        // the server drops the data connection with a reset
     };
     Kind kind;
     std::string text;
@@ -68,6 +69,7 @@ FakeStep AcceptData();
 FakeStep SendData(std::string bytes);
 FakeStep ReceiveData();
 FakeStep CloseData();
+FakeStep ResetData();
 }  // namespace script
 
 // "227 Entering Passive Mode (127,0,0,1,p1,p2).\r\n" for a port of 127.0.0.1.
