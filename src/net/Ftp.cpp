@@ -496,7 +496,8 @@ void TFTPclient::ConnectionFailed(bool sendQuit) {
         RaiseInfo(fiRetryWait, RetryDelay > 0 ? " 正等待重试..." : "");
         ScheduleRetry();
     } else {
-        RaiseInfo(fiConnectFailed, "");
+        // The caller resets its session on this event: it runs after the engine has returned.
+        PostForSession([this] { RaiseInfo(fiConnectFailed, ""); }, "TFTPclient connect failed");
         // The login did not happen: its completion must not announce one.
         op_.kind = poNone;
         PostCompletion();

@@ -50,6 +50,27 @@ TEST(FtpLogin, DirectLoginWithProbeAndInitialDirectory) {
     EXPECT_EQ(h.Count(fiInitialDirFailed), 0);
 }
 
+TEST(FtpLogin, AFailedLoginIsAnnouncedAfterTheReplyHandlerReturns) {
+    FakeFtpServer server;
+    server.Answer({{"USER", "530 no"}});
+    FtpHarness h;
+    h.ftp.Port = server.port();
+    bool insideReply = false, failedInsideReply = true;
+    h.ftp.OnFtpInfo = [&](FtpInfo info, const std::string& text) {
+        h.infos.emplace_back(info, text);
+        if (info == fiReply) {
+            insideReply = true;
+            h.loop.Post([&] { insideReply = false; });
+        }
+        // The caller closes the session here, which must not happen inside the reply handling.
+        if (info == fiConnectFailed) failedInsideReply = insideReply;
+    };
+    h.ftp.Connect();
+    ASSERT_TRUE(h.WaitForEnd());
+    EXPECT_EQ(h.Count(fiConnectFailed), 1);
+    EXPECT_FALSE(failedInsideReply);
+}
+
 TEST(FtpLogin, LoginCompletesAfterTheReplyHandlerReturns) {
     FakeFtpServer server;
     server.Answer({{"USER", "230 in"}, {"SYST", "215 UNIX"}, {"PWD", "257 \"/\""}});
