@@ -576,20 +576,20 @@ bool TCustomQuillSocket::BeginSendFile(const std::string& fileName, std::int64_t
 }
 
 bool TCustomQuillSocket::ReadFileChunk() {
-    std::string chunk(kFileChunk, '\0');
+    // Without conversion the file is read straight into the send buffer, which keeps its
+    // capacity from chunk to chunk.
+    std::string& into = ConvertLineEnds ? readBuffer_ : SendBuffer;
+    into.resize(kFileChunk);
     ssize_t n;
     do {
-        n = read(sendFile_, chunk.data(), kFileChunk);
+        n = read(sendFile_, into.data(), kFileChunk);
     } while (n < 0 && errno == EINTR);
     if (n <= 0) return false;
-    chunk.resize(static_cast<size_t>(n));
-    if (!ConvertLineEnds) {
-        SendBuffer = std::move(chunk);
-        return true;
-    }
+    into.resize(static_cast<size_t>(n));
+    if (!ConvertLineEnds) return true;
     SendBuffer.clear();
-    SendBuffer.reserve(chunk.size() * 2);
-    for (char c : chunk) {
+    SendBuffer.reserve(readBuffer_.size() * 2);
+    for (char c : readBuffer_) {
         if (c == '\n' && !sentCr_) SendBuffer.push_back('\r');
         SendBuffer.push_back(c);
         sentCr_ = c == '\r';

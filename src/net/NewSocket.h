@@ -148,6 +148,7 @@ class TCustomQuillSocket {
     int receiveFile_ = -1;
     int sendFile_ = -1;
     std::string streamBuffer_;
+    std::string readBuffer_;  // file bytes before their line ends are converted
     EventLoop::TimerId timer_ = 0;
     int timeoutCount_ = 0;
     // The socket raises its events synchronously from the readiness callback, and a plain socket's
