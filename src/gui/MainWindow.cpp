@@ -38,7 +38,8 @@ namespace quillon {
 
 namespace {
 
-// Minimum widths of the pane columns: name, size, date, attributes.
+// Minimum widths of the pane columns: name, size, date, attributes. (They also cover the smaller
+// minimums the automatic sizing must keep: 65, 100 and 50.)
 constexpr int kColumnWidths[] = {100, 70, 110, 65};
 
 // Settings files from the old program name a font this system does not have.
@@ -92,6 +93,8 @@ MainWindow::MainWindow(EventLoop& loop, Settings& settings, SiteStore* sites,
     ShowFields();
     UpdateControls();
     resize(900, 640);
+    // Sizes the local columns in the window's font and fills the path box and count panel, which
+    // the controller's first reading of the local pane happened too early to reach.
     ApplySettings(settings);
 }
 
@@ -234,6 +237,7 @@ void MainWindow::BuildPanes() {
     remoteCount_->setObjectName("PanelRemoteCount");
     for (QTreeView* pane : {localPane_, remotePane_}) {
         pane->installEventFilter(this);
+        pane->viewport()->installEventFilter(this);
         connect(pane, &QAbstractItemView::doubleClicked, this,
                 [this, pane] { PaneDoubleClicked(pane); });
     }
@@ -464,6 +468,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         LayoutStatusBar();
         return false;
     }
+    // The viewport, not the pane: its size is final once the scroll bars are laid out.
+    const bool localViewport = watched == localPane_->viewport();
+    if (event->type() == QEvent::Resize && (localViewport || watched == remotePane_->viewport())) {
+        if (localViewport ? settings_->localAutoSize : settings_->remoteAutoSize)
+            FitNameColumn(localViewport ? localPane_ : remotePane_);
+        return false;
+    }
     const bool remote = watched == remotePane_ || watched == remoteIcons_;
     const bool local = watched == localPane_ || watched == localIcons_;
     if ((!remote && !local) || event->type() != QEvent::KeyPress)
@@ -520,6 +531,21 @@ void MainWindow::AutoSizeColumns(QTreeView* pane, const TQuillListView& view) {
         if (column == 0) widest += pane->iconSize().width() > 0 ? pane->iconSize().width() + 4 : 20;
         pane->header()->resizeSection(column, std::max(widest, kColumnWidths[column]));
     }
+    FitNameColumn(pane);
+}
+
+void MainWindow::FitNameColumn(QTreeView* pane) {
+    QHeaderView* header = pane->header();
+    int others = 0;
+    for (int column = 1; column < header->count(); ++column) others += header->sectionSize(column);
+    // Rows that overflow bring a scroll bar that is not laid out yet: leave room for it.
+    const bool overflow = pane->model()->rowCount() * std::max(pane->sizeHintForRow(0), 1) >
+                          pane->viewport()->height();
+    const int scrollBar = overflow && !pane->verticalScrollBar()->isVisible()
+                              ? pane->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                              : 0;
+    const int room = pane->viewport()->width() - scrollBar - 4 - others;
+    if (room > header->sectionSize(0)) header->resizeSection(0, room);
 }
 
 void MainWindow::LocalFilled() {
@@ -778,8 +804,9 @@ void MainWindow::ApplySettings(const Settings& settings) {
     main.RemoteView.Mixed = settings.alphaSort;
     main.LocalView.Resort();
     main.RemoteView.Resort();
-    localModel_->Reload();
-    remoteModel_->Reload();
+    // Another font needs other column widths.
+    LocalFilled();
+    RemoteFilled();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

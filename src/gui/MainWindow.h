@@ -127,6 +127,8 @@ class MainWindow final : public QMainWindow {
     void ReloadHistory();
     // Column widths fitted to the rows, never below the columns' minimum widths.
     void AutoSizeColumns(QTreeView* pane, const TQuillListView& view);
+    // Widens the name column so that the columns fill the list.
+    void FitNameColumn(QTreeView* pane);
     void LocalFilled();
     void RemoteFilled();
     void ShowLocalPathBox();

@@ -330,6 +330,7 @@ std::pair<std::size_t, std::size_t> TWinConsole::SelectionIn(std::size_t line,
     Hit a = *pressHit_;
     Hit b = *dragHit_;
     if (b.line < a.line || (b.line == a.line && b.pos < a.pos)) std::swap(a, b);
+    line += store_.RemovedLines();
     if (line < a.line || line > b.line) return {0, 0};
     const std::size_t from = line == a.line ? a.pos : 0;
     const std::size_t to = line == b.line ? b.pos : length;
@@ -413,10 +414,10 @@ std::optional<TWinConsole::Hit> TWinConsole::HitTest(const QPoint& point) const 
         for (std::size_t i = row.start; i < row.end;) {
             const Step step = StepAt(text, i);
             x += Advance(styles.At(i), step.shown);
-            if (point.x() < x) return Hit{row.line, i};
+            if (point.x() < x) return Hit{row.line + store_.RemovedLines(), i};
             i += step.length;
         }
-        return Hit{row.line, row.end};
+        return Hit{row.line + store_.RemovedLines(), row.end};
     }
     return std::nullopt;
 }
@@ -465,8 +466,10 @@ void TWinConsole::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint moved = point - pressPoint_;
     if (std::abs(moved.x()) <= maxCharWidth_ && std::abs(moved.y()) <= RowHeight()) {
         const TURLData& urls = store_.URLText;
-        if (urls.Enabled && urls.Clickable && OnUrlClick && pressHit_->line < store_.LineCount()) {
-            const auto url = store_.Lines()[pressHit_->line].UrlAt(pressHit_->pos);
+        const std::uint64_t first = store_.RemovedLines();
+        const bool kept = pressHit_->line >= first && pressHit_->line - first < store_.LineCount();
+        if (urls.Enabled && urls.Clickable && OnUrlClick && kept) {
+            const auto url = store_.Lines()[pressHit_->line - first].UrlAt(pressHit_->pos);
             if (url) {
                 const std::string text(*url);
                 pressHit_.reset();
@@ -483,10 +486,14 @@ void TWinConsole::mouseReleaseEvent(QMouseEvent* event) {
     Hit b = *dragHit_;
     if (b.line < a.line || (b.line == a.line && b.pos < a.pos)) std::swap(a, b);
     const auto& lines = store_.Lines();
-    for (std::size_t i = a.line; i <= b.line && i < lines.size(); ++i) {
+    // Lines logged meanwhile may have pushed the first selected ones out of the store.
+    const std::uint64_t first = store_.RemovedLines();
+    const std::size_t start = a.line > first ? static_cast<std::size_t>(a.line - first) : 0;
+    const std::size_t last = b.line >= first ? static_cast<std::size_t>(b.line - first) : 0;
+    for (std::size_t i = start; b.line >= first && i <= last && i < lines.size(); ++i) {
         const auto [from, to] = SelectionIn(i, lines[i].Text.size());
         if (from >= to) continue;
-        selected.append(lines[i].Text, from, to - from);
+        selected.append(ShownText(std::string_view(lines[i].Text).substr(from, to - from)));
         selected.append("\r\n");
     }
     pressHit_.reset();

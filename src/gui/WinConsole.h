@@ -76,7 +76,7 @@ class TWinConsole final : public QAbstractScrollArea {
         int top;
     };
     struct Hit {
-        std::size_t line;
+        std::uint64_t line;  // index + the store's RemovedLines(), so trimming cannot shift it
         std::size_t pos;
     };
 

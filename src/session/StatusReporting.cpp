@@ -91,6 +91,9 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
         case fiSystReceived:
             ServerMessageStep(info, addinfo);
             return;
+        case fiSessionClosed:
+            ui_.CloseServerMessages();
+            return;
         case fiInitialDirFailed:
             RefusedStartDirectory = FTP.InitialDirectory;
             RefusedStartReply = lastReply_;
@@ -167,13 +170,10 @@ void TfrmMain::FTPFtpError(FtpError error, const std::string& addinfo) {
 void TfrmMain::AppException(const std::string& where, const std::string& message) {
     std::string report = "生成日志文件: ";
     report += FormatDateTime(SystemClock().Now());
+    // Six lines, in the order support reads them; where the error was caught is not one of them.
+    (void)where;
     report += "\r\nE = ";
     report += message;
-    if (!where.empty()) {
-        report += " (";
-        report += where;
-        report += ")";
-    }
     report += "\r\nV = 2.7.6.613\r\nCS = ";
     report += FTP.Connected() ? "1" : "0";
     report += "\r\nLC = ";

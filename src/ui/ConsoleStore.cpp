@@ -134,6 +134,7 @@ void TConsoleStore::RemoveOldest(std::size_t count) {
         removedRows += lines_.front().Rows;
         lines_.pop_front();
     }
+    removedLines_ += count;
     const bool atEnd = scrollPos_ == totalRows_;
     totalRows_ -= removedRows;
     // The lines the user is looking at stay in view: their row numbers moved up.
@@ -141,6 +142,7 @@ void TConsoleStore::RemoveOldest(std::size_t count) {
 }
 
 void TConsoleStore::Clear() {
+    removedLines_ += lines_.size();
     lines_.clear();
     pending_ = TConsoleLine{};
     totalChars_ = 0;
@@ -162,12 +164,22 @@ void TConsoleStore::Rewrap(std::size_t index) {
     if (atEnd) scrollPos_ = totalRows_;
 }
 
+std::string ShownText(std::string_view stored) {
+    std::string shown;
+    shown.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        shown.push_back(stored[i]);
+        if (stored[i] == '&' && i + 1 < stored.size() && stored[i + 1] == '&') ++i;
+    }
+    return shown;
+}
+
 std::optional<std::string> TConsoleStore::CopyAllText() const {
     if (lines_.empty()) return std::nullopt;
     std::string text;
     text.reserve(totalChars_ + 2 * lines_.size());
     for (const auto& line : lines_) {
-        text.append(line.Text);
+        text.append(ShownText(line.Text));
         text.append("\r\n");
     }
     return text;
@@ -178,7 +190,8 @@ bool TConsoleStore::SaveToFile(const std::string& fileName, bool replace) const 
         fileName, replace ? std::ios::binary | std::ios::trunc : std::ios::binary | std::ios::app);
     if (!out) return false;
     for (const auto& line : lines_) {
-        out.write(line.Text.data(), static_cast<std::streamsize>(line.Text.size()));
+        const std::string shown = ShownText(line.Text);
+        out.write(shown.data(), static_cast<std::streamsize>(shown.size()));
         out.put('\n');
     }
     out.flush();

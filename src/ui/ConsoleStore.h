@@ -113,6 +113,10 @@ class TConsoleStore {
     // Writes every line as one text line, replacing the file or appending to it.
     bool SaveToFile(const std::string& fileName, bool replace) const;
 
+    // Lines removed from the front since the console was made (trimmed or cleared): an index plus
+    // this number names a line for good, while plain indexes shift when old lines go.
+    std::uint64_t RemovedLines() const { return removedLines_; }
+
     const std::deque<TConsoleLine>& Lines() const { return lines_; }
     std::size_t LineCount() const { return lines_.size(); }
     std::size_t TotalChars() const { return totalChars_; }
@@ -137,7 +141,12 @@ class TConsoleStore {
     std::size_t totalChars_ = 0;
     int totalRows_ = 0;
     int scrollPos_ = 0;
+    std::uint64_t removedLines_ = 0;
 };
+
+// A line's text as the console draws it and as copying and saving give it: the log doubles every
+// "&" on the way in, and a doubled "&" is drawn as one.
+std::string ShownText(std::string_view stored);
 
 // Gives every word of the line that has a link shape the link style; the style in force before
 // the word resumes after it. A line without blanks is one word.

@@ -163,6 +163,21 @@ TEST(ConsoleStore, ClearCopyAndSave) {
     EXPECT_FALSE(store.CopyAllText().has_value());
 }
 
+TEST(ConsoleStore, AmpersandsAreCopiedAndSavedAsShown) {
+    struct Case {
+        std::string stored, shown;
+    } cases[] = {{"R&&D", "R&D"}, {"a && b", "a & b"}, {"&&&&", "&&"}, {"tail&", "tail&"}};
+    for (const auto& c : cases) EXPECT_EQ(ShownText(c.stored), c.shown) << c.stored;
+
+    // The log function doubles every "&" before a line is stored.
+    TConsoleStore store;
+    store.AddLine("226 R&&D && more", 0);
+    EXPECT_EQ(store.CopyAllText().value(), "226 R&D & more\r\n");
+    TempDir dir;
+    ASSERT_TRUE(store.SaveToFile(dir.File("log.txt"), true));
+    EXPECT_EQ(dir.Read("log.txt"), "226 R&D & more\n");
+}
+
 TEST(UrlRecognition, WordShapes) {
     struct Case {
         const char* word;
