@@ -1,8 +1,7 @@
 #pragma once
-// The desktop program's QApplication. Qt delivers every input event, and with it every button and
-// key handler, through notify(); an exception thrown there would otherwise unwind through Qt's
-// own code, which is not made for it. Here it goes to the program's error handler (error.log and
-// a dialog) and the program goes on.
+// The desktop program's QApplication. The window's handlers catch their own exceptions (see
+// Guarded.h); any other that reaches Qt's event delivery ends here, in the program's error
+// handler, instead of ending the program.
 #include <QApplication>
 
 namespace quillon {

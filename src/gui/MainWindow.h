@@ -118,6 +118,7 @@ class MainWindow final : public QMainWindow {
     void showEvent(QShowEvent* event) override;
 
   private:
+    bool FilterEvent(QObject* watched, QEvent* event);
     void BuildQuickConnectBar();
     void BuildPanes();
     void BuildStatusBar();

@@ -284,22 +284,22 @@ TEST(MainWindow, QuickConnectShowsTheRemoteRoot) {
     EXPECT_EQ(t.window.RemotePathBox()->count(), 0) << "no server, no remote directories";
 }
 
-TEST(MainWindow, AnExceptionInAnInputHandlerReachesTheErrorHandler) {
+TEST(MainWindow, AnExceptionInAButtonHandlerReachesTheErrorHandler) {
     std::vector<std::string> reported;
     SetExceptionReporter([&](const std::string&, std::exception_ptr error) {
         reported.push_back(ExceptionText(error));
     });
-    QPushButton button("throws");
-    QObject::connect(&button, &QPushButton::clicked,
-                     [] { throw std::runtime_error("handler failed"); });
-    button.show();
-    const QPointF at = button.rect().center();
-    const QPointF global = button.mapToGlobal(at);
+    Window t;
+    Window::Type(t.window.ServerBox()->lineEdit(), "127.0.0.1:1");
+    t.main.OnStateChanged = [] { throw std::runtime_error("handler failed"); };
+    QPushButton* button = t.window.ConnectButton();
+    const QPointF at = button->rect().center();
+    const QPointF global = button->mapToGlobal(at);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent event(type, at, global, Qt::LeftButton,
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                           Qt::NoModifier);
-        QApplication::sendEvent(&button, &event);
+        QApplication::sendEvent(button, &event);
     }
     SetExceptionReporter(nullptr);
     EXPECT_EQ(reported, std::vector<std::string>{"handler failed"});
