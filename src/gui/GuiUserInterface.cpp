@@ -98,6 +98,11 @@ void GuiUserInterface::ShowServerMessages(const std::string& caption, const std:
     }
 }
 
+void GuiUserInterface::CloseServerMessages() {
+    // The window deletes itself on close; the guarded pointer then clears.
+    if (messageWindow_) messageWindow_->close();
+}
+
 TfrmMessageWindow* GuiUserInterface::MessageWindow() const {
     return messageWindow_;
 }

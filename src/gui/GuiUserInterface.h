@@ -23,6 +23,7 @@ class GuiUserInterface final : public TUserInterface {
                                   const std::string& user) override;
     void ShowServerMessages(const std::string& caption, const std::string& optionText, int kind,
                             const std::vector<std::string>& lines) override;
+    void CloseServerMessages() override;
     void SetStatusPanel(int panel, const std::string& text) override;
     void SetCaption(const std::string& caption) override;
     void SetApplicationTitle(const std::string& title) override;

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "gui/Guarded.h"
 #include "gui/PaneItemModel.h"
 #include "gui/ProgressPanel.h"
 #include "gui/QtText.h"
@@ -38,7 +39,8 @@ namespace quillon {
 
 namespace {
 
-// Minimum widths of the pane columns: name, size, date, attributes.
+// Minimum widths of the pane columns: name, size, date, attributes. (They also cover the smaller
+// minimums the automatic sizing must keep: 65, 100 and 50.)
 constexpr int kColumnWidths[] = {100, 70, 110, 65};
 
 // Settings files from the old program name a font this system does not have.
@@ -92,6 +94,8 @@ MainWindow::MainWindow(EventLoop& loop, Settings& settings, SiteStore* sites,
     ShowFields();
     UpdateControls();
     resize(900, 640);
+    // Sizes the local columns in the window's font and fills the path box and count panel, which
+    // the controller's first reading of the local pane happened too early to reach.
     ApplySettings(settings);
 }
 
@@ -152,17 +156,18 @@ void MainWindow::BuildQuickConnectBar() {
 
     TfrmMain& main = *controller_;
     // Only the user's typing counts: filling the box from the controller must not clear fields.
-    connect(txtFTPServer_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        controller_->ServerTextEdited(FromQString(text));
-        ShowFields();
-        UpdateControls();
-    });
-    connect(txtFTPServer_, &QComboBox::activated, this, [this](int index) {
-        controller_->ServerTextEdited(FromQString(txtFTPServer_->itemText(index)));
-        controller_->SelectedHistory = index;
-        ShowFields();
-        UpdateControls();
-    });
+    connect(txtFTPServer_->lineEdit(), &QLineEdit::textEdited, this,
+            Guarded([this](const QString& text) {
+                controller_->ServerTextEdited(FromQString(text));
+                ShowFields();
+                UpdateControls();
+            }));
+    connect(txtFTPServer_, &QComboBox::activated, this, Guarded([this](int index) {
+                controller_->ServerTextEdited(FromQString(txtFTPServer_->itemText(index)));
+                controller_->SelectedHistory = index;
+                ShowFields();
+                UpdateControls();
+            }));
     auto fieldEdited = [this, &main](std::string QuickConnectFields::*field) {
         return [this, &main, field](const QString& text) {
             main.Fields.*field = FromQString(text);
@@ -170,32 +175,35 @@ void MainWindow::BuildQuickConnectBar() {
             UpdateControls();
         };
     };
-    connect(txtUser_, &QLineEdit::textEdited, this, fieldEdited(&QuickConnectFields::user));
-    connect(txtPass_, &QLineEdit::textEdited, this, fieldEdited(&QuickConnectFields::password));
-    connect(txtPort_, &QLineEdit::textEdited, this, fieldEdited(&QuickConnectFields::port));
-    auto enter = [this] {
+    connect(txtUser_, &QLineEdit::textEdited, this,
+            Guarded(fieldEdited(&QuickConnectFields::user)));
+    connect(txtPass_, &QLineEdit::textEdited, this,
+            Guarded(fieldEdited(&QuickConnectFields::password)));
+    connect(txtPort_, &QLineEdit::textEdited, this,
+            Guarded(fieldEdited(&QuickConnectFields::port)));
+    auto enter = Guarded([this] {
         controller_->QuickConnectEnter();
         // A new quick connection goes to the top of the server box's list.
         ReloadHistory();
         UpdateControls();
-    };
+    });
     connect(txtFTPServer_->lineEdit(), &QLineEdit::returnPressed, this, enter);
     connect(txtUser_, &QLineEdit::returnPressed, this, enter);
     connect(txtPass_, &QLineEdit::returnPressed, this, enter);
     connect(txtPort_, &QLineEdit::returnPressed, this, enter);
-    connect(btnConnect_, &QPushButton::clicked, this, [this] {
-        controller_->btnConnectClick();
-        ReloadHistory();
-        UpdateControls();
-    });
-    connect(btnDisconnect_, &QPushButton::clicked, this, [this] {
-        controller_->Disconnect();
-        UpdateControls();
-    });
-    connect(btnAbort_, &QPushButton::clicked, this, [this] {
-        controller_->Abort();
-        UpdateControls();
-    });
+    connect(btnConnect_, &QPushButton::clicked, this, Guarded([this] {
+                controller_->btnConnectClick();
+                ReloadHistory();
+                UpdateControls();
+            }));
+    connect(btnDisconnect_, &QPushButton::clicked, this, Guarded([this] {
+                controller_->Disconnect();
+                UpdateControls();
+            }));
+    connect(btnAbort_, &QPushButton::clicked, this, Guarded([this] {
+                controller_->Abort();
+                UpdateControls();
+            }));
 }
 
 void MainWindow::BuildPanes() {
@@ -215,14 +223,19 @@ void MainWindow::BuildPanes() {
         for (int column = 0; column < model->columnCount(); ++column)
             pane->header()->resizeSection(column, kColumnWidths[column]);
         pane->header()->setMinimumSectionSize(kColumnWidths[1] - 5);
-        connect(pane->header(), &QHeaderView::sectionClicked, model, &PaneItemModel::ColumnClicked);
+        connect(pane->header(), &QHeaderView::sectionClicked, model,
+                Guarded([model](int column) { model->ColumnClicked(column); }));
     };
     makePane(main.LocalView, localModel_, localPane_, "LocalView");
     makePane(main.RemoteView, remoteModel_, remotePane_, "RemoteView");
     connect(localPane_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { PaneSelectionChanged(localPane_, controller_->LocalView, localCount_); });
+            Guarded([this](const QItemSelection&, const QItemSelection&) {
+                PaneSelectionChanged(localPane_, controller_->LocalView, localCount_);
+            }));
     connect(remotePane_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { PaneSelectionChanged(remotePane_, controller_->RemoteView, remoteCount_); });
+            Guarded([this](const QItemSelection&, const QItemSelection&) {
+                PaneSelectionChanged(remotePane_, controller_->RemoteView, remoteCount_);
+            }));
 
     localPathBox_ = new QComboBox(this);
     localPathBox_->setObjectName("LocalPathBox");
@@ -234,8 +247,9 @@ void MainWindow::BuildPanes() {
     remoteCount_->setObjectName("PanelRemoteCount");
     for (QTreeView* pane : {localPane_, remotePane_}) {
         pane->installEventFilter(this);
+        pane->viewport()->installEventFilter(this);
         connect(pane, &QAbstractItemView::doubleClicked, this,
-                [this, pane] { PaneDoubleClicked(pane); });
+                Guarded([this, pane](const QModelIndex&) { PaneDoubleClicked(pane); }));
     }
     // The icon and list styles show the same rows and selection as the details view.
     auto makeIconView = [this](QTreeView* details, QListView*& icons, QStackedWidget*& stack,
@@ -248,15 +262,17 @@ void MainWindow::BuildPanes() {
         icons->setResizeMode(QListView::Adjust);
         icons->installEventFilter(this);
         connect(icons, &QAbstractItemView::doubleClicked, this,
-                [this, icons] { PaneDoubleClicked(icons); });
+                Guarded([this, icons](const QModelIndex&) { PaneDoubleClicked(icons); }));
         stack = new QStackedWidget(this);
         stack->addWidget(details);
         stack->addWidget(icons);
     };
     makeIconView(localPane_, localIcons_, localStack_, "LocalIcons");
     makeIconView(remotePane_, remoteIcons_, remoteStack_, "RemoteIcons");
-    connect(localPathBox_, &QComboBox::activated, this, &MainWindow::LocalPathChosen);
-    connect(remotePathBox_, &QComboBox::activated, this, &MainWindow::RemotePathChosen);
+    connect(localPathBox_, &QComboBox::activated, this,
+            Guarded([this](int index) { LocalPathChosen(index); }));
+    connect(remotePathBox_, &QComboBox::activated, this,
+            Guarded([this](int index) { RemotePathChosen(index); }));
 
     console_ = new TWinConsole(main.Memo1, this);
     console_->setObjectName("Memo1");
@@ -459,9 +475,28 @@ bool MainWindow::FileDropEvent(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Keys and drops reach the controller from here, inside Qt's event delivery.
+    try {
+        return FilterEvent(watched, event);
+    } catch (...) {
+        ReportException("window event", std::current_exception());
+        return true;
+    }
+}
+
+bool MainWindow::FilterEvent(QObject* watched, QEvent* event) {
     if (FileDropEvent(watched, event)) return true;
     if (event->type() == QEvent::Resize && watched == localPane_->parentWidget()) {
         LayoutStatusBar();
+        return false;
+    }
+    // The viewport, not the pane: its size is final once the scroll bars are laid out. (Only
+    // resizes look at the panes, which may be half destroyed when the window goes.)
+    if (event->type() == QEvent::Resize &&
+        (watched == localPane_->viewport() || watched == remotePane_->viewport())) {
+        const bool local = watched == localPane_->viewport();
+        if (local ? settings_->localAutoSize : settings_->remoteAutoSize)
+            FitNameColumn(local ? localPane_ : remotePane_);
         return false;
     }
     const bool remote = watched == remotePane_ || watched == remoteIcons_;
@@ -520,6 +555,21 @@ void MainWindow::AutoSizeColumns(QTreeView* pane, const TQuillListView& view) {
         if (column == 0) widest += pane->iconSize().width() > 0 ? pane->iconSize().width() + 4 : 20;
         pane->header()->resizeSection(column, std::max(widest, kColumnWidths[column]));
     }
+    FitNameColumn(pane);
+}
+
+void MainWindow::FitNameColumn(QTreeView* pane) {
+    QHeaderView* header = pane->header();
+    int others = 0;
+    for (int column = 1; column < header->count(); ++column) others += header->sectionSize(column);
+    // Rows that overflow bring a scroll bar that is not laid out yet: leave room for it.
+    const bool overflow = pane->model()->rowCount() * std::max(pane->sizeHintForRow(0), 1) >
+                          pane->viewport()->height();
+    const int scrollBar = overflow && !pane->verticalScrollBar()->isVisible()
+                              ? pane->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                              : 0;
+    const int room = pane->viewport()->width() - scrollBar - 4 - others;
+    if (room > header->sectionSize(0)) header->resizeSection(0, room);
 }
 
 void MainWindow::LocalFilled() {
@@ -778,8 +828,9 @@ void MainWindow::ApplySettings(const Settings& settings) {
     main.RemoteView.Mixed = settings.alphaSort;
     main.LocalView.Resort();
     main.RemoteView.Resort();
-    localModel_->Reload();
-    remoteModel_->Reload();
+    // Another font needs other column widths.
+    LocalFilled();
+    RemoteFilled();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -118,6 +118,7 @@ class MainWindow final : public QMainWindow {
     void showEvent(QShowEvent* event) override;
 
   private:
+    bool FilterEvent(QObject* watched, QEvent* event);
     void BuildQuickConnectBar();
     void BuildPanes();
     void BuildStatusBar();
@@ -127,6 +128,8 @@ class MainWindow final : public QMainWindow {
     void ReloadHistory();
     // Column widths fitted to the rows, never below the columns' minimum widths.
     void AutoSizeColumns(QTreeView* pane, const TQuillListView& view);
+    // Widens the name column so that the columns fill the list.
+    void FitNameColumn(QTreeView* pane);
     void LocalFilled();
     void RemoteFilled();
     void ShowLocalPathBox();

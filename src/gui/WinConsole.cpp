@@ -54,8 +54,21 @@ Decoded DecodeAt(std::string_view text, std::size_t i) {
     return {c, length};
 }
 
+// The log doubles every "&" because a single one marks a hidden mnemonic when drawn.
 QString DisplayText(std::string_view text) {
-    return ToQString(ShownText(text));
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') {
+                shown.push_back('&');
+                ++i;
+            }
+            continue;
+        }
+        shown.push_back(text[i]);
+    }
+    return ToQString(shown);
 }
 
 // One step of a walk over a line: the character's byte length, what it shows and its style.
@@ -311,19 +324,13 @@ void TWinConsole::SetScrollDir(TScrollDir direction) {
     viewport()->update();
 }
 
-std::optional<std::size_t> TWinConsole::IndexOf(const Hit& hit) const {
-    const std::uint64_t removed = store_.LinesRemoved();
-    if (hit.line < removed || hit.line - removed >= store_.LineCount()) return std::nullopt;
-    return static_cast<std::size_t>(hit.line - removed);
-}
-
-std::pair<std::size_t, std::size_t> TWinConsole::SelectionIn(std::size_t index,
+std::pair<std::size_t, std::size_t> TWinConsole::SelectionIn(std::size_t line,
                                                              std::size_t length) const {
     if (!pressHit_ || !dragHit_) return {0, 0};
-    const std::uint64_t line = store_.LinesRemoved() + index;
     Hit a = *pressHit_;
     Hit b = *dragHit_;
     if (b.line < a.line || (b.line == a.line && b.pos < a.pos)) std::swap(a, b);
+    line += store_.RemovedLines();
     if (line < a.line || line > b.line) return {0, 0};
     const std::size_t from = line == a.line ? a.pos : 0;
     const std::size_t to = line == b.line ? b.pos : length;
@@ -407,10 +414,10 @@ std::optional<TWinConsole::Hit> TWinConsole::HitTest(const QPoint& point) const 
         for (std::size_t i = row.start; i < row.end;) {
             const Step step = StepAt(text, i);
             x += Advance(styles.At(i), step.shown);
-            if (point.x() < x) return Hit{store_.LinesRemoved() + row.line, i};
+            if (point.x() < x) return Hit{row.line + store_.RemovedLines(), i};
             i += step.length;
         }
-        return Hit{store_.LinesRemoved() + row.line, row.end};
+        return Hit{row.line + store_.RemovedLines(), row.end};
     }
     return std::nullopt;
 }
@@ -459,9 +466,10 @@ void TWinConsole::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint moved = point - pressPoint_;
     if (std::abs(moved.x()) <= maxCharWidth_ && std::abs(moved.y()) <= RowHeight()) {
         const TURLData& urls = store_.URLText;
-        const auto pressed = IndexOf(*pressHit_);
-        if (urls.Enabled && urls.Clickable && OnUrlClick && pressed) {
-            const auto url = store_.Lines()[*pressed].UrlAt(pressHit_->pos);
+        const std::uint64_t first = store_.RemovedLines();
+        const bool kept = pressHit_->line >= first && pressHit_->line - first < store_.LineCount();
+        if (urls.Enabled && urls.Clickable && OnUrlClick && kept) {
+            const auto url = store_.Lines()[pressHit_->line - first].UrlAt(pressHit_->pos);
             if (url) {
                 const std::string text(*url);
                 pressHit_.reset();
@@ -478,11 +486,11 @@ void TWinConsole::mouseReleaseEvent(QMouseEvent* event) {
     Hit b = *dragHit_;
     if (b.line < a.line || (b.line == a.line && b.pos < a.pos)) std::swap(a, b);
     const auto& lines = store_.Lines();
-    const std::uint64_t removed = store_.LinesRemoved();
-    // Lines of the selection that were trimmed meanwhile are gone; the rest is copied.
-    for (std::uint64_t line = std::max(a.line, removed); line <= b.line; ++line) {
-        const std::size_t i = static_cast<std::size_t>(line - removed);
-        if (i >= lines.size()) break;
+    // Lines logged meanwhile may have pushed the first selected ones out of the store.
+    const std::uint64_t first = store_.RemovedLines();
+    const std::size_t start = a.line > first ? static_cast<std::size_t>(a.line - first) : 0;
+    const std::size_t last = b.line >= first ? static_cast<std::size_t>(b.line - first) : 0;
+    for (std::size_t i = start; b.line >= first && i <= last && i < lines.size(); ++i) {
         const auto [from, to] = SelectionIn(i, lines[i].Text.size());
         if (from >= to) continue;
         selected.append(ShownText(std::string_view(lines[i].Text).substr(from, to - from)));

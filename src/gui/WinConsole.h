@@ -10,7 +10,6 @@
 #include <QPoint>
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,14 +75,10 @@ class TWinConsole final : public QAbstractScrollArea {
         std::size_t end;
         int top;
     };
-    // A point in the text. The line is counted from the first line the store ever held, so a
-    // selection keeps its lines while older ones are trimmed.
     struct Hit {
-        std::uint64_t line;
+        std::uint64_t line;  // index + the store's RemovedLines(), so trimming cannot shift it
         std::size_t pos;
     };
-    // The store's index of a hit's line; none once that line has been trimmed.
-    std::optional<std::size_t> IndexOf(const Hit& hit) const;
 
     int Wrap(TConsoleLine& line) const;
     void RewrapAll();

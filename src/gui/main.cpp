@@ -1,12 +1,11 @@
 // quillon: the desktop program. The same controller as quillon-cli, driven by Qt's event loop and
 // drawn by the main window.
-#include <QApplication>
 #include <QMessageBox>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "gui/GuardedApplication.h"
+#include "gui/Application.h"
 #include "gui/MainWindow.h"
 #include "platform/ExceptionReporter.h"
 #include "qt/QtEventLoop.h"
@@ -16,7 +15,7 @@
 
 int main(int argc, char** argv) {
     using namespace quillon;
-    GuardedApplication app(argc, argv);
+    TApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
 
     std::vector<std::string> params(argv + 1, argv + argc);

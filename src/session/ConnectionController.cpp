@@ -375,12 +375,12 @@ void TfrmMain::ShowDisconnected(bool clearRemote) {
     ui_.SetApplicationTitle(kProgramTitle);
     FTP.CloseSession();
     ShowStatus(0);
-    if (clearRemote && RemoteView.Count() > 0) {
-        Remote.Clear();
-        if (OnRemotePaneCleared) OnRemotePaneCleared();
-    }
+    if (clearRemote && RemoteView.Count() > 0) Remote.Clear();
     ui_.SetStatusPanel(1, "");
     RemoteDirectory.clear();
+    // The path box named the server's directories; without a session it names none.
+    Remote.PathBox = {};
+    if (OnRemotePaneCleared) OnRemotePaneCleared();
     KeepAliveTicked = false;
     ForgetAbortedOperations();
     if (ScriptRunning && OnScriptStep) OnScriptStep();

@@ -219,7 +219,8 @@ class TfrmMain {
     // not entered through one.
     bool ReturnThroughLinkTrail();
     void ChangeRemoteDirUp();
-    void EnterLocalDirectory(std::string directory);
+    // False (after telling the user) when the directory cannot be opened.
+    bool EnterLocalDirectory(std::string directory);
     void ServerMessageStep(FtpInfo info, const std::string& addinfo);
     void LoadGlobalDefaults();
     // The session's remote filter (the site's "RemoteFilter") and the link setting for the pane.

@@ -144,9 +144,19 @@ void TfrmMain::FTPDirectoryChanged() {
     }
 }
 
-void TfrmMain::EnterLocalDirectory(std::string directory) {
+bool TfrmMain::EnterLocalDirectory(std::string directory) {
+    // A folder that cannot be read would show as empty, as if it were; it is refused instead and
+    // the pane stays where it was.
+    if (directory.empty() || !DirectoryReadable(directory)) {
+        std::string message = "无法存取";
+        message += directory;
+        message += " .";
+        ui_.ShowMessage(MessageKind::Error, message, MessageButtons::Ok);
+        return false;
+    }
     LocalDirectory = IncludeTrailingSeparator(directory);
     RefreshLocal();
+    return true;
 }
 
 void TfrmMain::LocalDoubleClick(long row) {
@@ -188,15 +198,7 @@ void TfrmMain::LocalParent() {
 }
 
 bool TfrmMain::LocalPathChosen(const std::string& path) {
-    if (path.empty() || !DirectoryExists(path)) {
-        std::string message = "无法存取";
-        message += path;
-        message += " .";
-        ui_.ShowMessage(MessageKind::Error, message, MessageButtons::Ok);
-        return false;
-    }
-    EnterLocalDirectory(path);
-    return true;
+    return EnterLocalDirectory(path);
 }
 
 }  // namespace quillon

@@ -91,6 +91,9 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
         case fiSystReceived:
             ServerMessageStep(info, addinfo);
             return;
+        case fiSessionClosed:
+            ui_.CloseServerMessages();
+            return;
         case fiInitialDirFailed:
             RefusedStartDirectory = FTP.InitialDirectory;
             RefusedStartReply = lastReply_;
@@ -164,11 +167,11 @@ void TfrmMain::FTPFtpError(FtpError error, const std::string& addinfo) {
     }
 }
 
-void TfrmMain::AppException([[maybe_unused]] const std::string& where, const std::string& message) {
-    // The place goes to standard error with the exception (the reporter prints it); the file keeps
-    // its layout, with the message alone on its line, for whoever reads the reports.
+void TfrmMain::AppException(const std::string& where, const std::string& message) {
     std::string report = "生成日志文件: ";
     report += FormatDateTime(SystemClock().Now());
+    // Six lines, in the order support reads them; where the error was caught is not one of them.
+    (void)where;
     report += "\r\nE = ";
     report += message;
     report += "\r\nV = 2.7.6.613\r\nCS = ";

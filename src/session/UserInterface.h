@@ -37,6 +37,8 @@ class TUserInterface {
     // The server-message window: caption, option box text, kind (1 login, 0 directory), lines.
     virtual void ShowServerMessages(const std::string& caption, const std::string& optionText,
                                     int kind, const std::vector<std::string>& lines) = 0;
+    // The session the messages came from is closed: an open message window goes.
+    virtual void CloseServerMessages() {}
     virtual void SetStatusPanel(int panel, const std::string& text) = 0;
     virtual void SetCaption(const std::string& caption) = 0;
     virtual void SetApplicationTitle(const std::string& title) = 0;

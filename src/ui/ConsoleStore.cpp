@@ -134,7 +134,7 @@ void TConsoleStore::RemoveOldest(std::size_t count) {
         removedRows += lines_.front().Rows;
         lines_.pop_front();
     }
-    linesRemoved_ += count;
+    removedLines_ += count;
     const bool atEnd = scrollPos_ == totalRows_;
     totalRows_ -= removedRows;
     // The lines the user is looking at stay in view: their row numbers moved up.
@@ -142,7 +142,7 @@ void TConsoleStore::RemoveOldest(std::size_t count) {
 }
 
 void TConsoleStore::Clear() {
-    linesRemoved_ += lines_.size();
+    removedLines_ += lines_.size();
     lines_.clear();
     pending_ = TConsoleLine{};
     totalChars_ = 0;
@@ -164,18 +164,12 @@ void TConsoleStore::Rewrap(std::size_t index) {
     if (atEnd) scrollPos_ = totalRows_;
 }
 
-std::string ShownText(std::string_view text) {
+std::string ShownText(std::string_view stored) {
     std::string shown;
-    shown.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&') {
-                shown.push_back('&');
-                ++i;
-            }
-            continue;
-        }
-        shown.push_back(text[i]);
+    shown.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        shown.push_back(stored[i]);
+        if (stored[i] == '&' && i + 1 < stored.size() && stored[i + 1] == '&') ++i;
     }
     return shown;
 }

@@ -78,11 +78,6 @@ struct TConsoleCommit {
     bool FullRepaint = false;  // every fifth stored line the whole control is repainted
 };
 
-// A stored line as the user sees it: the log doubles every "&" because a single one marks a hidden
-// mnemonic when drawn, so "&&" shows as "&" and a lone "&" not at all. Copies and saved files hold
-// what was shown.
-std::string ShownText(std::string_view text);
-
 class TConsoleStore {
   public:
     TConsoleStore();
@@ -118,11 +113,12 @@ class TConsoleStore {
     // Writes every line as one text line, replacing the file or appending to it.
     bool SaveToFile(const std::string& fileName, bool replace) const;
 
+    // Lines removed from the front since the console was made (trimmed or cleared): an index plus
+    // this number names a line for good, while plain indexes shift when old lines go.
+    std::uint64_t RemovedLines() const { return removedLines_; }
+
     const std::deque<TConsoleLine>& Lines() const { return lines_; }
     std::size_t LineCount() const { return lines_.size(); }
-    // How many lines have left the store since it was made (trimmed or cleared). A line's index
-    // plus this number names it for good: a selection held that way survives trimming.
-    std::uint64_t LinesRemoved() const { return linesRemoved_; }
     std::size_t TotalChars() const { return totalChars_; }
     int TotalRows() const { return totalRows_; }
 
@@ -137,7 +133,6 @@ class TConsoleStore {
   private:
     void Trim(std::size_t excess);
     void RemoveOldest(std::size_t count);
-    std::uint64_t linesRemoved_ = 0;
 
     int maxRecords_ = 500;
     int maxRemove_ = 10;
@@ -146,7 +141,12 @@ class TConsoleStore {
     std::size_t totalChars_ = 0;
     int totalRows_ = 0;
     int scrollPos_ = 0;
+    std::uint64_t removedLines_ = 0;
 };
+
+// A line's text as the console draws it and as copying and saving give it: the log doubles every
+// "&" on the way in, and a doubled "&" is drawn as one.
+std::string ShownText(std::string_view stored);
 
 // Gives every word of the line that has a link shape the link style; the style in force before
 // the word resumes after it. A line without blanks is one word.

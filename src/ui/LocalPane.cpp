@@ -34,6 +34,11 @@ std::vector<TLocalEntry> EnumerateDirectory(const std::string& directory) {
     return entries;
 }
 
+bool DirectoryReadable(const std::string& directory) {
+    std::unique_ptr<DIR, int (*)(DIR*)> handle(opendir(directory.c_str()), closedir);
+    return handle != nullptr;
+}
+
 TPaneCounts AddLocalRows(TQuillListView& pane, std::string_view directory,
                          const std::vector<TLocalEntry>& entries, const TLocalFillRules& rules,
                          const LocaleFormats& fmt) {

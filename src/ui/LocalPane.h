@@ -25,6 +25,8 @@ struct TLocalEntry {
 // Every entry of the directory but ".", with ".." first unless the directory is the root (which
 // has no parent). Symbolic links are described by their targets; a dangling one as a file.
 std::vector<TLocalEntry> EnumerateDirectory(const std::string& directory);
+// The directory exists and its entries can be listed.
+bool DirectoryReadable(const std::string& directory);
 
 struct TLocalFillRules {
     std::string FilterMask = "*.*";

@@ -5,16 +5,21 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "gui/PaneItemModel.h"
+#include "platform/ExceptionReporter.h"
 #include "platform/Files.h"
 #include "qt/TestWindow.h"
 #include "session/MainForm.h"
@@ -177,6 +182,61 @@ TEST(MainWindow, TheStoredLinkMenuStatesReachTheRemotePane) {
     }
 }
 
+// The settings of a window that starts in a folder holding one file of one byte and one folder.
+Settings StartingIn(const TempDir& folder) {
+    folder.Write("a.txt", "x");
+    folder.Write("sub/b.txt", "yy");
+    Settings settings;
+    settings.path = folder.path();
+    return settings;
+}
+
+TEST(MainWindow, TheLocalPaneIsCompleteAtStart) {
+    TempDir start;
+    TempDir data;
+    QtEventLoop loop;
+    Settings settings = StartingIn(start);
+    MainWindow window(loop, settings, nullptr, nullptr, data.path() + "/");
+    window.show();
+    QApplication::processEvents();
+
+    // The path box: the root and every level down to the current folder, which is selected.
+    QComboBox* box = window.LocalPathBox();
+    const std::string current = start.path() + "/";
+    ASSERT_GT(box->count(), 1);
+    EXPECT_EQ(box->currentIndex(), box->count() - 1);
+    EXPECT_EQ(box->itemData(box->currentIndex(), Qt::UserRole).toString().toStdString(), current);
+    EXPECT_EQ(box->itemData(0, Qt::UserRole).toString().toStdString(), "/");
+
+    EXPECT_EQ(window.LocalCountPanel()->text(),
+              QString::fromUtf8("1 文件夹, 1 文件, 1 字节 已列表 [*.*]"));
+
+    // Every date and size is shown whole, and the columns fill the pane.
+    QTreeView* pane = window.LocalPane();
+    const QFontMetrics metrics(pane->font());
+    PaneItemModel& model = window.LocalModel();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int column : {1, 2}) {
+            const QString text = model.data(model.index(row, column)).toString();
+            EXPECT_LE(metrics.horizontalAdvance(text) + 4, pane->header()->sectionSize(column))
+                << text.toStdString();
+        }
+    }
+    int total = 0;
+    for (int column = 0; column < pane->header()->count(); ++column)
+        total += pane->header()->sectionSize(column);
+    EXPECT_GE(total, pane->viewport()->width() - 4);
+    EXPECT_LE(total, pane->viewport()->width());
+    EXPECT_GE(pane->header()->sectionSize(1), 65);
+    EXPECT_GE(pane->header()->sectionSize(2), 100);
+
+    // A wider window gives the name column the room.
+    const int name = pane->header()->sectionSize(0);
+    window.resize(window.width() + 200, window.height());
+    QApplication::processEvents();
+    EXPECT_GT(pane->header()->sectionSize(0), name);
+}
+
 TEST(MainWindow, TypingAServerResetsUserPasswordAndPort) {
     Window t;
     Window::Type(t.window.UserBox(), "bob");
@@ -221,6 +281,28 @@ TEST(MainWindow, QuickConnectShowsTheRemoteRoot) {
     EXPECT_FALSE(t.window.DisconnectButton()->isEnabled());
     EXPECT_TRUE(t.window.ConnectButton()->isEnabled());
     EXPECT_FALSE(t.window.RemotePathBox()->isEnabled());
+    EXPECT_EQ(t.window.RemotePathBox()->count(), 0) << "no server, no remote directories";
+}
+
+TEST(MainWindow, AnExceptionInAButtonHandlerReachesTheErrorHandler) {
+    std::vector<std::string> reported;
+    SetExceptionReporter([&](const std::string&, std::exception_ptr error) {
+        reported.push_back(ExceptionText(error));
+    });
+    Window t;
+    Window::Type(t.window.ServerBox()->lineEdit(), "127.0.0.1:1");
+    t.main.OnStateChanged = [] { throw std::runtime_error("handler failed"); };
+    QPushButton* button = t.window.ConnectButton();
+    const QPointF at = button->rect().center();
+    const QPointF global = button->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(button, &event);
+    }
+    SetExceptionReporter(nullptr);
+    EXPECT_EQ(reported, std::vector<std::string>{"handler failed"});
 }
 
 TEST(MainWindow, BrowsesTheRemotePaneWithMouseKeysAndPathBox) {

@@ -47,6 +47,8 @@ struct Console {
             << "line " << line << " position " << pos << " not on screen";
         return point.value_or(QPoint());
     }
+    // A point right of the line's last character: a selection to there takes the whole line.
+    QPoint PastEnd(std::size_t line) { return At(line, 0) + QPoint(60, 0); }
 };
 
 int AdvanceOf(const QWidget& w, char c) {
@@ -169,33 +171,45 @@ TEST(WinConsole, ClearEmptiesTheConsole) {
 TEST(WinConsole, DragSelectionIsCopiedAtOnce) {
     Console c;
     c.Add("alpha beta");
-    c.Add("R&&D");  // stored doubled, copied as shown
+    c.Add("gamma");
     c.Add("delta epsilon");
     QGuiApplication::clipboard()->setText("before");
     c.Mouse(QEvent::MouseButtonPress, c.At(0, 6));
     c.Mouse(QEvent::MouseMove, c.At(1, 2));
     c.Mouse(QEvent::MouseMove, c.At(2, 5));
     c.Mouse(QEvent::MouseButtonRelease, c.At(2, 5));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "beta\r\nR&D\r\ndelta\r\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "beta\r\ngamma\r\ndelta\r\n");
 }
 
-TEST(WinConsole, ADragSelectionKeepsItsLinesWhileOlderOnesAreTrimmed) {
+TEST(WinConsole, DragSelectionCopiesTheTextAsShown) {
     Console c;
-    c.store.SetMaxRecords(4);
+    c.Add("R&&D && more");
+    c.Mouse(QEvent::MouseButtonPress, c.At(0, 0));
+    c.Mouse(QEvent::MouseMove, c.At(0, 8));
+    c.Mouse(QEvent::MouseButtonRelease, c.At(0, 8));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "R&D & \r\n");
+}
+
+TEST(WinConsole, DragSelectionKeepsItsLinesWhileOldLinesAreTrimmed) {
+    Console c(400, 200);
+    c.store.SetMaxRecords(5);
+    c.store.SetMaxRemove(2);
+    for (const char* line : {"l0", "l1", "l2", "l3", "l4"}) c.Add(line);
+    c.Mouse(QEvent::MouseButtonPress, c.At(3, 0));
+    c.Mouse(QEvent::MouseMove, c.PastEnd(4));
+    // Two lines arrive during the drag: the two oldest go, and "l4" is now the third line.
+    c.Add("l5");
+    ASSERT_EQ(c.store.Lines()[2].Text, "l4");
+    c.Mouse(QEvent::MouseButtonRelease, c.PastEnd(2));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "l3\r\nl4\r\n");
+
+    // A selection whose first line was trimmed away copies what is left of it.
     c.store.SetMaxRemove(1);
-    c.Add("zero");
-    c.Add("one");
-    c.Add("two words");
-    QGuiApplication::clipboard()->setText("before");
-    c.Mouse(QEvent::MouseButtonPress, c.At(1, 0));
-    c.Mouse(QEvent::MouseMove, c.At(2, 3));
-    // New lines arrive during the drag; the store drops its oldest to stay within its bound.
-    c.Add("three");
-    c.Add("four");
-    ASSERT_GT(c.store.LinesRemoved(), 0u);
-    // Released above the text: the selection ends where the drag left it.
-    c.Mouse(QEvent::MouseButtonRelease, QPoint(5, -50));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "one\r\ntwo\r\n");
+    c.Mouse(QEvent::MouseButtonPress, c.At(0, 1));
+    c.Mouse(QEvent::MouseMove, c.PastEnd(1));
+    for (const char* line : {"l6", "l7"}) c.Add(line);
+    c.Mouse(QEvent::MouseButtonRelease, c.PastEnd(0));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "l3\r\n");
 }
 
 TEST(WinConsole, ClickOnAnFtpLinkReachesTheCallback) {

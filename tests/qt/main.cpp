@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "gui/GuardedApplication.h"
+#include "gui/Application.h"
 
-// Widgets and the GUI's event loop need a QApplication before the first test; without a display
-// the tests draw offscreen.
+// Widgets and the GUI's event loop need the program's application object before the first test;
+// without a display the tests draw offscreen.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    quillon::GuardedApplication app(argc, argv);
+    quillon::TApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -540,6 +543,7 @@ TEST(Controller, UnexpectedErrorsAreWrittenToErrorLog) {
     t.main.AppException("handler", "boom & more");
     std::string log = t.dir.Read("error.log");
     EXPECT_EQ(log.rfind("生成日志文件: ", 0), 0u);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6) << "six lines";
     EXPECT_NE(log.find("\r\nE = boom & more\r\nV = 2.7.6.613\r\nCS = 0\r\nLC = 0\r\nST = \r\n"),
               std::string::npos)
         << log;
@@ -581,6 +585,56 @@ TEST(Controller, AHandlerThatThrowsWritesErrorLogAndTheSessionGoesOn) {
     t.main.FTP.SendRawCommand("NOOP");
     EXPECT_TRUE(t.loop.RunUntil([&] { return t.ui.Logged("200 NOOP ok."); }, 5000))
         << "the session goes on";
+}
+
+TEST(Controller, DisconnectedResetClosesMessagesAndEmptiesTheRemotePathBox) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    Controller t;
+    t.ConnectTo("127.0.0.1:ftptest:ftptest:2121");
+    ASSERT_TRUE(t.WaitForIdle());
+    ASSERT_EQ(t.main.State, ssIdle);
+    ASSERT_FALSE(t.main.Remote.PathBox.Items.empty());
+    int told = 0;
+    t.main.OnRemotePaneCleared = [&] { ++told; };
+    const int closes = t.ui.messageWindowCloses;
+    t.main.Disconnect();
+    EXPECT_TRUE(t.main.Remote.PathBox.Items.empty());
+    EXPECT_EQ(t.main.Remote.PathBox.ItemIndex, -1);
+    EXPECT_GE(told, 1) << "the window redraws the emptied box";
+    EXPECT_GT(t.ui.messageWindowCloses, closes) << "the closed session's messages go";
+}
+
+TEST(Controller, AFolderThatCannotBeOpenedIsRefusedWithAMessage) {
+    TempDir start;
+    start.Write("keep.txt", "k");
+    start.Write("gone/inner.txt", "x");
+    start.Write("locked/inner.txt", "x");
+    Controller t;
+    t.settings.path = start.path();
+    TfrmMain main(t.loop, t.ui, t.settings, nullptr, nullptr, t.dir.path());
+    auto rowOf = [&](const std::string& name) {
+        for (size_t i = 0; i < main.LocalView.Count(); ++i)
+            if (main.LocalView.Row(i).Caption == name) return static_cast<long>(i);
+        return -1L;
+    };
+    const long gone = rowOf("gone");
+    ASSERT_GE(gone, 0);
+    std::filesystem::remove_all(start.File("gone"));
+    main.LocalDoubleClick(gone);
+    ASSERT_EQ(t.ui.messages.size(), 1u);
+    EXPECT_EQ(t.ui.messages.back(), "无法存取" + start.path() + "/gone .");
+    EXPECT_EQ(main.LocalDirectory, start.path() + "/") << "the pane stays where it was";
+    EXPECT_GE(rowOf("keep.txt"), 0);
+
+    // Without read permission (which binds everyone but the superuser).
+    std::filesystem::permissions(start.File("locked"), std::filesystem::perms::none);
+    if (geteuid() != 0) {
+        main.LocalDoubleClick(rowOf("locked"));
+        ASSERT_EQ(t.ui.messages.size(), 2u);
+        EXPECT_EQ(t.ui.messages.back(), "无法存取" + start.path() + "/locked .");
+        EXPECT_EQ(main.LocalDirectory, start.path() + "/");
+    }
+    std::filesystem::permissions(start.File("locked"), std::filesystem::perms::owner_all);
 }
 
 TEST(Controller, CloseQueryAsksWhileWorkRemains) {

@@ -16,6 +16,7 @@ struct RecordingUi : TUserInterface {
     std::vector<std::string> loginPrompts;
     std::vector<std::pair<std::string, std::vector<std::string>>> serverMessages;
     int clears = 0;
+    int messageWindowCloses = 0;
     DialogResult answer = DialogResult::Yes;
     LoginPromptResult loginAnswer;
 
@@ -36,6 +37,7 @@ struct RecordingUi : TUserInterface {
                             const std::vector<std::string>& lines) override {
         serverMessages.emplace_back(caption, lines);
     }
+    void CloseServerMessages() override { ++messageWindowCloses; }
     void SetStatusPanel(int panel, const std::string& text) override {
         if (panel == 0)
             statusPanel0.push_back(text);

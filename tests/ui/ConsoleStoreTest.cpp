@@ -145,15 +145,14 @@ TEST(ConsoleStore, ClearCopyAndSave) {
     EXPECT_FALSE(store.CopyAllText().has_value()) << "an empty console leaves the clipboard alone";
     store.AddLine("220 Welcome", 0);
     store.AddLine("USER test", 0);
-    store.AddLine("R&&D", 0);  // the log stores "&" doubled; copies hold what is shown
-    EXPECT_EQ(store.CopyAllText().value(), "220 Welcome\r\nUSER test\r\nR&D\r\n");
+    EXPECT_EQ(store.CopyAllText().value(), "220 Welcome\r\nUSER test\r\n");
 
     TempDir dir;
     const std::string file = dir.Write("log.txt", "old\n");
     ASSERT_TRUE(store.SaveToFile(file, false));
-    EXPECT_EQ(dir.Read("log.txt"), "old\n220 Welcome\nUSER test\nR&D\n");
+    EXPECT_EQ(dir.Read("log.txt"), "old\n220 Welcome\nUSER test\n");
     ASSERT_TRUE(store.SaveToFile(file, true));
-    EXPECT_EQ(dir.Read("log.txt"), "220 Welcome\nUSER test\nR&D\n");
+    EXPECT_EQ(dir.Read("log.txt"), "220 Welcome\nUSER test\n");
     EXPECT_FALSE(store.SaveToFile(dir.File("missing/log.txt"), true));
 
     store.Clear();
@@ -162,6 +161,21 @@ TEST(ConsoleStore, ClearCopyAndSave) {
     EXPECT_EQ(store.TotalRows(), 0);
     EXPECT_EQ(store.ScrollPos(), 0);
     EXPECT_FALSE(store.CopyAllText().has_value());
+}
+
+TEST(ConsoleStore, AmpersandsAreCopiedAndSavedAsShown) {
+    struct Case {
+        std::string stored, shown;
+    } cases[] = {{"R&&D", "R&D"}, {"a && b", "a & b"}, {"&&&&", "&&"}, {"tail&", "tail&"}};
+    for (const auto& c : cases) EXPECT_EQ(ShownText(c.stored), c.shown) << c.stored;
+
+    // The log function doubles every "&" before a line is stored.
+    TConsoleStore store;
+    store.AddLine("226 R&&D && more", 0);
+    EXPECT_EQ(store.CopyAllText().value(), "226 R&D & more\r\n");
+    TempDir dir;
+    ASSERT_TRUE(store.SaveToFile(dir.File("log.txt"), true));
+    EXPECT_EQ(dir.Read("log.txt"), "226 R&D & more\n");
 }
 
 TEST(UrlRecognition, WordShapes) {

@@ -1,5 +1,5 @@
-// An exception thrown by a button's slot or a key handler reaches the error handler, and the
-// program goes on.
+// An exception thrown by a slot or an event handler that has no guard of its own reaches the
+// error handler through the application object, and the program goes on.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,7 +20,7 @@ class ThrowingKeys : public QWidget {
     void keyPressEvent(QKeyEvent*) override { throw std::runtime_error("key failed"); }
 };
 
-TEST(GuardedApplication, ExceptionsFromSlotsAndEventHandlersAreReported) {
+TEST(Application, ExceptionsFromSlotsAndEventHandlersAreReported) {
     std::vector<std::string> reported;
     SetExceptionReporter([&](const std::string& where, std::exception_ptr error) {
         reported.push_back(where + ": " + ExceptionText(error));

@@ -1,4 +1,4 @@
-#include "gui/GuardedApplication.h"
+#include "gui/Application.h"
 
 #include <exception>
 
@@ -6,9 +6,7 @@
 
 namespace quillon {
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
