@@ -21,19 +21,6 @@ namespace {
 using namespace script;
 using Lines = std::vector<std::string>;
 
-// A loopback port with nothing listening on it: connections to it are refused.
-std::uint16_t RefusingPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 // Calls `action` from the loop the first time an info event matches.
 void OnFirstInfo(FakeSession& s, FtpInfo wanted, std::string prefix, std::function<void()> action) {
     auto previous = s.h.ftp.OnFtpInfo;
@@ -405,8 +392,9 @@ std::vector<ProtocolCase> Cases() {
 
         {"a passive port that refuses fails the listing",
          [](const FakeSession&) {
-             return std::vector<FakeStep>{ExpectThenSend("TYPE A", "200 ok\r\n"),
-                                          ExpectThenSend("PASV", PasvReply(RefusingPort()))};
+             return std::vector<FakeStep>{
+                 ExpectThenSend("TYPE A", "200 ok\r\n"),
+                 ExpectThenSend("PASV", PasvReply(RefusingLoopbackPort()))};
          },
          [](FakeSession& s) { s.h.ftp.List(); },
          "listed",
@@ -416,7 +404,7 @@ std::vector<ProtocolCase> Cases() {
         {"a passive port that refuses switches to PORT when allowed",
          [](const FakeSession&) {
              return std::vector<FakeStep>{ExpectThenSend("TYPE A", "200 ok\r\n"),
-                                          ExpectThenSend("PASV", PasvReply(RefusingPort())),
+                                          ExpectThenSend("PASV", PasvReply(RefusingLoopbackPort())),
                                           ExpectThenSend("PORT 127,0,0,1,*,*", "500 no\r\n")};
          },
          [](FakeSession& s) {
@@ -765,7 +753,7 @@ TEST(FtpProtocolCases, NoStaleCompletionAfterAFailedLoginOrReconnect) {
                  CloseConnection()});
         Download(s, "f");
         ASSERT_EQ(s.h.WaitForCompletion(), "quit");
-        s.h.ftp.Port = RefusingPort();
+        s.h.ftp.Port = RefusingLoopbackPort();
         s.h.ftp.Connect();
         ASSERT_TRUE(s.h.Wait([&] { return s.h.quits == 2 || s.h.Count(fiConnectFailed) > 0; }));
         s.h.Wait([] { return false; }, 200);
@@ -778,7 +766,7 @@ TEST(FtpProtocolCases, ARefusedDataConnectionThroughTheSocksProxyFailsTheListing
     QUILLON_REQUIRE_SERVER(Socks4Proxy());
     FakeSession s;
     s.server.Run(With({ExpectThenSend("TYPE A", "200 ok\r\n"),
-                       ExpectThenSend("PASV", PasvReply(RefusingPort())),
+                       ExpectThenSend("PASV", PasvReply(RefusingLoopbackPort())),
                        ExpectThenSend("NOOP", "200 in step\r\n")}));
     s.h.ftp.FirewallType = fwSocks;
     s.h.ftp.FtpServer = Socks4Proxy().host;

@@ -131,6 +131,7 @@ TEST(QuillonCli, FailedListingsAndRefusedDirectoriesExitNonZeroAndSayWhy) {
         std::string path;
         int status;
         std::vector<std::string> errors;
+        bool dataPortRefuses = false;  // the passive port has nothing listening
     } cases[] = {
         {"start directory refused",
          false,
@@ -144,6 +145,13 @@ TEST(QuillonCli, FailedListingsAndRefusedDirectoriesExitNonZeroAndSayWhy) {
          "/",
          3,
          {"quillon-cli: the listing of / failed: 550 No files here."}},
+        {"no data connection",
+         true,
+         "150 never sent",
+         "/",
+         3,
+         {"quillon-cli: the listing of / failed"},
+         true},
         {"a listed subdirectory", false, "", "/dir1/", 0, {}},
     };
     for (const Case& c : cases) {
@@ -153,7 +161,8 @@ TEST(QuillonCli, FailedListingsAndRefusedDirectoriesExitNonZeroAndSayWhy) {
         FakeFtpServer fake;
         std::string url = "'ftp://ftptest:ftptest@127.0.0.1:2121" + c.path + "'";
         if (c.fake) {
-            const std::uint16_t data = fake.OpenDataListener();
+            std::uint16_t data = fake.OpenDataListener();
+            if (c.dataPortRefuses) data = RefusingLoopbackPort();
             fake.Answer({{"USER", "230 ok"},
                          {"SYST", "215 UNIX"},
                          {"REST", "500 no"},

@@ -74,6 +74,8 @@ FakeStep ResetData();
 
 // "227 Entering Passive Mode (127,0,0,1,p1,p2).\r\n" for a port of 127.0.0.1.
 std::string PasvReply(std::uint16_t port);
+// A loopback port with nothing listening on it: connections to it are refused.
+std::uint16_t RefusingLoopbackPort();
 // The pattern rule of Expect.
 bool MatchesPattern(std::string_view pattern, std::string_view line);
 
