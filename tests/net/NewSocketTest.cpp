@@ -256,6 +256,28 @@ TEST_F(SocketTest, SendsAFileInChunksAndClosesAtTheEnd) {
     EXPECT_FALSE(sock.Connected());
 }
 
+TEST_F(SocketTest, ALargeUploadReturnsToTheLoopBetweenChunks) {
+    TempDir dir;
+    const size_t size = 16u << 20;
+    std::string path = dir.Write("large", std::string(size, 'q'));
+    std::atomic<size_t> received{0};
+    Peer peer([&](int fd) { received = ReceiveAll(fd).size(); });
+    sock.Host = "127.0.0.1";
+    sock.Port = peer.port();
+    sock.ReceiveMode = rmStream;
+    sock.Connect();
+    ASSERT_TRUE(Wait([&] { return events.connects == 1; }));
+    // Room for the whole file in the socket, so sending never has to wait for the peer: only the
+    // socket's own limit per event can hand control back to the loop.
+    int room = 64 << 20;
+    if (setsockopt(sock.Handle(), SOL_SOCKET, SO_SNDBUFFORCE, &room, sizeof room) != 0)
+        setsockopt(sock.Handle(), SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+    ASSERT_TRUE(sock.BeginSendFile(path, 0));
+    EXPECT_LE(events.progress, 1 << 20) << "sent in one go before the loop ran again";
+    ASSERT_TRUE(Wait([&] { return received.load() == size; }, 20000));
+    EXPECT_EQ(events.progress, static_cast<std::int64_t>(size));
+}
+
 TEST_F(SocketTest, EmptyFileClosesAtOnce) {
     TempDir dir;
     std::string path = dir.Write("empty", "");
