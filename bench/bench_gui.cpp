@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/GuiUserInterface.h"
 #include "gui/MainWindow.h"
 #include "gui/PaneItemModel.h"
 #include "listing/Parser.h"
@@ -34,10 +35,12 @@ struct ShownWindow {
     QTemporaryDir data;
     QtEventLoop loop;
     Settings settings;
-    MainWindow window{loop, settings, nullptr, nullptr, data.path().toStdString() + "/"};
-    TfrmMain& main = window.Controller();
+    GuiUserInterface ui;
+    TfrmMain main{loop, ui, settings, nullptr, nullptr, data.path().toStdString() + "/"};
+    MainWindow window{main, ui, settings, nullptr};
 
     ShownWindow() {
+        main.Start();
         window.resize(1000, 700);
         window.show();
         QApplication::processEvents();
@@ -55,7 +58,7 @@ struct ShownWindow {
 
     // Going back to the directory: the controller's refresh finds it in the cache.
     void ShowFromCache(const std::string& path) {
-        main.State = ssIdle;
+        main.SetState(ssIdle);
         main.FTP.InitialDirectory = path;
         main.RefreshRemote();
         // Runs the view's delayed layout and the posted repaint, as the event loop would.

@@ -34,6 +34,10 @@ class TerminalUi : public TUserInterface {
     void SetApplicationTitle(const std::string&) override {}
     void LogAppended(const std::string& text, int colour) override;
     void ClearLog() override {}
+    void RemoteListingDone() override { remoteListed_ = true; }
+
+    // A remote listing has completed since the program started.
+    bool RemoteListed() const { return remoteListed_; }
 
     // Ends the status line so that normal output starts on a line of its own.
     void FinishStatusLine();
@@ -43,6 +47,7 @@ class TerminalUi : public TUserInterface {
     const std::string& LastProblem() const { return lastProblem_; }
 
   private:
+    bool remoteListed_ = false;
     void Print(const std::string& text, const char* colour);
 
     TerminalAnswers answers_;

@@ -129,9 +129,7 @@ int main(int argc, char** argv) {
     SetExceptionReporter([&](const std::string& where, std::exception_ptr error) {
         main.AppException(where, ExceptionText(error));
     });
-    bool listed = false;
-    main.OnRemoteListingDone = [&] { listed = true; };
-    main.State = ssDisconnected;
+    main.Start();
     settings.autoRefresh = list;
     main.ServerTextEdited(target);
     main.btnConnectClick();
@@ -148,7 +146,7 @@ int main(int argc, char** argv) {
             exitCode = 1;
             break;
         }
-        if (list && !listed) {
+        if (list && !ui.RemoteListed()) {
             main.RefreshRemote();
             continue;
         }

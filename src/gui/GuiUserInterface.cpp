@@ -49,7 +49,7 @@ QMessageBox::StandardButtons ButtonsOf(MessageButtons buttons) {
 DialogResult GuiUserInterface::ShowMessage(MessageKind kind, const std::string& text,
                                            MessageButtons buttons) {
     QMessageBox box(IconOf(kind), QApplication::applicationName(), ToQString(text),
-                    ButtonsOf(buttons), &window_);
+                    ButtonsOf(buttons), window_);
     switch (box.exec()) {
         case QMessageBox::Ok:
             return DialogResult::Ok;
@@ -67,7 +67,7 @@ std::optional<std::string> GuiUserInterface::InputBox(const std::string& caption
                                                       const std::string& prompt,
                                                       const std::string& initial) {
     bool ok = false;
-    QString answer = QInputDialog::getText(&window_, ToQString(caption), ToQString(prompt),
+    QString answer = QInputDialog::getText(window_, ToQString(caption), ToQString(prompt),
                                            QLineEdit::Normal, ToQString(initial), &ok);
     if (!ok) return std::nullopt;
     return FromQString(answer);
@@ -75,21 +75,22 @@ std::optional<std::string> GuiUserInterface::InputBox(const std::string& caption
 
 LoginPromptResult GuiUserInterface::LoginPrompt(const std::string& text, LoginPromptMode mode,
                                                 const std::string& user) {
-    LoginDialog dialog(text, mode, user, &window_);
+    LoginDialog dialog(text, mode, user, window_);
     return dialog.Ask();
 }
 
 void GuiUserInterface::ShowServerMessages(const std::string& caption, const std::string& optionText,
                                           int kind, const std::vector<std::string>& lines) {
+    if (!window_) return;
     if (!messageWindow_) {
         messageWindow_ =
-            new TfrmMessageWindow(window_.SettingsValues(), window_.SettingsFile(), &window_);
-        const Settings& settings = window_.SettingsValues();
+            new TfrmMessageWindow(window_->SettingsValues(), window_->SettingsFile(), window_);
+        const Settings& settings = window_->SettingsValues();
         messageWindow_->resize(settings.serverMessageWidth, settings.serverMessageHeight);
     }
     messageWindow_->Fill(ToQString(caption), ToQString(optionText), kind, lines);
     // Messages arriving while the person works in another program must not steal the focus.
-    const bool mainActive = window_.isActiveWindow();
+    const bool mainActive = window_->isActiveWindow();
     messageWindow_->setAttribute(Qt::WA_ShowWithoutActivating, !mainActive);
     messageWindow_->show();
     if (mainActive) {
@@ -108,23 +109,47 @@ TfrmMessageWindow* GuiUserInterface::MessageWindow() const {
 }
 
 void GuiUserInterface::SetStatusPanel(int panel, const std::string& text) {
-    window_.SetStatusPanel(panel, ToQString(text));
+    if (window_) window_->SetStatusPanel(panel, ToQString(text));
 }
 
 void GuiUserInterface::SetCaption(const std::string& caption) {
-    window_.setWindowTitle(ToQString(caption));
+    if (window_) window_->setWindowTitle(ToQString(caption));
 }
 
 void GuiUserInterface::SetApplicationTitle(const std::string& title) {
-    window_.SetApplicationTitle(ToQString(title));
+    if (window_) window_->SetApplicationTitle(ToQString(title));
 }
 
 void GuiUserInterface::LogAppended(const std::string&, int) {
-    window_.AppendLastLogLine();
+    if (window_) window_->AppendLastLogLine();
 }
 
 void GuiUserInterface::ClearLog() {
-    window_.ClearLogView();
+    if (window_) window_->ClearLogView();
+}
+
+void GuiUserInterface::StateChanged() {
+    if (window_) window_->UpdateControls();
+}
+
+void GuiUserInterface::FieldsChanged() {
+    if (window_) window_->ShowRewrittenFields();
+}
+
+void GuiUserInterface::QueueChanged() {
+    if (window_) window_->ReloadQueue();
+}
+
+void GuiUserInterface::RemoteListingDone() {
+    if (window_) window_->RemoteFilled();
+}
+
+void GuiUserInterface::RemotePaneCleared() {
+    if (window_) window_->RemoteFilled();
+}
+
+void GuiUserInterface::LocalPaneReread() {
+    if (window_) window_->LocalFilled();
 }
 
 }  // namespace quillon

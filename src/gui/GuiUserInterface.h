@@ -1,7 +1,9 @@
 #pragma once
-// The desktop answers to the controller's questions: modal Qt dialogs, whose nested loops keep the
-// program's sockets and timers running (QtEventLoop rides on Qt's own loop). Server messages go to
-// a window that stays open beside the main window.
+// The desktop's side of the controller's user interface. Questions are modal Qt dialogs, whose
+// nested loops keep the program's sockets and timers running (QtEventLoop rides on Qt's own loop);
+// notifications update the main window attached to it. Server messages go to a window that stays
+// open beside the main window. Without a window (before it is built, after it is gone) questions
+// are asked without a parent and notifications reach nothing.
 #include <QPointer>
 
 #include "session/UserInterface.h"
@@ -11,9 +13,9 @@ namespace quillon {
 class MainWindow;
 class TfrmMessageWindow;
 
-class GuiUserInterface final : public TUserInterface {
+class GuiUserInterface : public TUserInterface {
   public:
-    explicit GuiUserInterface(MainWindow& window) : window_(window) {}
+    void Attach(MainWindow* window) { window_ = window; }
 
     DialogResult ShowMessage(MessageKind kind, const std::string& text,
                              MessageButtons buttons) override;
@@ -29,12 +31,18 @@ class GuiUserInterface final : public TUserInterface {
     void SetApplicationTitle(const std::string& title) override;
     void LogAppended(const std::string& text, int colour) override;
     void ClearLog() override;
+    void StateChanged() override;
+    void FieldsChanged() override;
+    void QueueChanged() override;
+    void RemoteListingDone() override;
+    void RemotePaneCleared() override;
+    void LocalPaneReread() override;
 
     // The open server-message window, null when there is none.
     TfrmMessageWindow* MessageWindow() const;
 
   private:
-    MainWindow& window_;
+    MainWindow* window_ = nullptr;
     // New messages refill the open window instead of stacking a second one; the pointer clears
     // itself when the window is released.
     QPointer<TfrmMessageWindow> messageWindow_;

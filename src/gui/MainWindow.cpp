@@ -66,20 +66,16 @@ QWidget* PaneColumn(QWidget* parent, QComboBox* box, QWidget* pane, QLabel* coun
 
 }  // namespace
 
-MainWindow::MainWindow(EventLoop& loop, Settings& settings, SiteStore* sites,
-                       ConnectionHistory* history, const std::string& dataDirectory,
-                       QWidget* parent)
-    : QMainWindow(parent), ui_(*this), history_(history), settings_(&settings) {
+MainWindow::MainWindow(TfrmMain& controller, GuiUserInterface& ui, Settings& settings,
+                       ConnectionHistory* history, QWidget* parent)
+    : QMainWindow(parent),
+      ui_(ui),
+      history_(history),
+      controller_(&controller),
+      settings_(&settings) {
     setWindowTitle(ToQString(kProgramTitle));
     applicationTitle_ = ToQString(kProgramTitle);
-    controller_ = std::make_unique<TfrmMain>(loop, ui_, settings, sites, history, dataDirectory);
-    TfrmMain& main = *controller_;
-    main.LocalView.Columns = {"文件名", "大小", "日期"};
-    main.RemoteView.Columns = {"文件名", "大小", "日期", "属性"};
-    // The panes order their rows like the list views they stand for: by the clicked column.
-    main.LocalView.AutoSort = true;
-    main.RemoteView.AutoSort = true;
-    main.LocalView.Resort();
+    ui_.Attach(this);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -88,8 +84,6 @@ MainWindow::MainWindow(EventLoop& loop, Settings& settings, SiteStore* sites,
     BuildQuickConnectBar();
     BuildPanes();
     BuildStatusBar();
-    ConnectControllerHooks();
-    main.State = ssDisconnected;
     ReloadHistory();
     ShowFields();
     UpdateControls();
@@ -100,19 +94,8 @@ MainWindow::MainWindow(EventLoop& loop, Settings& settings, SiteStore* sites,
 }
 
 MainWindow::~MainWindow() {
-    // The pane models read lists the controller owns, and the controller reports to this window:
-    // both go before the widgets do.
-    delete localIcons_;
-    delete remoteIcons_;
-    delete localPane_;
-    delete remotePane_;
-    delete localModel_;
-    delete remoteModel_;
-    delete queue_;
-    delete queueModel_;
-    delete console_;
-    console_ = nullptr;
-    controller_.reset();
+    // The controller outlives the window: from here on its notifications reach nothing.
+    ui_.Attach(nullptr);
 }
 
 void MainWindow::BuildQuickConnectBar() {
@@ -154,7 +137,6 @@ void MainWindow::BuildQuickConnectBar() {
     row->addWidget(btnAbort_);
     centralWidget()->layout()->addWidget(bar);
 
-    TfrmMain& main = *controller_;
     // Only the user's typing counts: filling the box from the controller must not clear fields.
     connect(txtFTPServer_->lineEdit(), &QLineEdit::textEdited, this,
             Guarded([this](const QString& text) {
@@ -163,24 +145,22 @@ void MainWindow::BuildQuickConnectBar() {
                 UpdateControls();
             }));
     connect(txtFTPServer_, &QComboBox::activated, this, Guarded([this](int index) {
-                controller_->ServerTextEdited(FromQString(txtFTPServer_->itemText(index)));
-                controller_->SelectedHistory = index;
+                controller_->HistoryChosen(index, FromQString(txtFTPServer_->itemText(index)));
                 ShowFields();
                 UpdateControls();
             }));
-    auto fieldEdited = [this, &main](std::string QuickConnectFields::*field) {
-        return [this, &main, field](const QString& text) {
-            main.Fields.*field = FromQString(text);
-            main.ConnectionChanged = true;
+    auto fieldEdited = [this](TfrmMain::TQuickField field) {
+        return [this, field](const QString& text) {
+            controller_->QuickFieldEdited(field, FromQString(text));
             UpdateControls();
         };
     };
     connect(txtUser_, &QLineEdit::textEdited, this,
-            Guarded(fieldEdited(&QuickConnectFields::user)));
+            Guarded(fieldEdited(TfrmMain::TQuickField::User)));
     connect(txtPass_, &QLineEdit::textEdited, this,
-            Guarded(fieldEdited(&QuickConnectFields::password)));
+            Guarded(fieldEdited(TfrmMain::TQuickField::Password)));
     connect(txtPort_, &QLineEdit::textEdited, this,
-            Guarded(fieldEdited(&QuickConnectFields::port)));
+            Guarded(fieldEdited(TfrmMain::TQuickField::Port)));
     auto enter = Guarded([this] {
         controller_->QuickConnectEnter();
         // A new quick connection goes to the top of the server box's list.
@@ -386,22 +366,16 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     LayoutStatusBar();
 }
 
-void MainWindow::ConnectControllerHooks() {
-    TfrmMain& main = *controller_;
-    main.OnRemoteListingDone = [this] { RemoteFilled(); };
-    main.OnRemotePaneCleared = [this] { RemoteFilled(); };
-    main.OnLocalPaneReread = [this] { LocalFilled(); };
-    main.OnStateChanged = [this] { UpdateControls(); };
-    main.OnFieldsChanged = [this] {
-        txtFTPServer_->setEditText(ToQString(controller_->Fields.server));
-        ShowFields();
-        UpdateControls();
-    };
-    main.OnQueueChanged = [this] {
-        queueModel_->Reload();
-        for (int column = 0; column < queueModel_->columnCount(); ++column)
-            queue_->resizeColumnToContents(column);
-    };
+void MainWindow::ShowRewrittenFields() {
+    txtFTPServer_->setEditText(ToQString(controller_->Fields.server));
+    ShowFields();
+    UpdateControls();
+}
+
+void MainWindow::ReloadQueue() {
+    queueModel_->Reload();
+    for (int column = 0; column < queueModel_->columnCount(); ++column)
+        queue_->resizeColumnToContents(column);
 }
 
 void MainWindow::SetViewStyle(bool remote, int style) {

@@ -36,9 +36,10 @@ class MainWindow final : public QMainWindow {
     Q_OBJECT
 
   public:
-    // sites and history may be null (no data directory).
-    MainWindow(EventLoop& loop, Settings& settings, SiteStore* sites, ConnectionHistory* history,
-               const std::string& dataDirectory, QWidget* parent = nullptr);
+    // The window shows controller and hears from it through ui, which it attaches to itself;
+    // both outlive the window (the program's main() owns them). history may be null.
+    MainWindow(TfrmMain& controller, GuiUserInterface& ui, Settings& settings,
+               ConnectionHistory* history, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     TfrmMain& Controller() { return *controller_; }
@@ -100,8 +101,13 @@ class MainWindow final : public QMainWindow {
         return panel >= 0 && panel < 4 ? statusLabels_[panel] : nullptr;
     }
 
-    // Called by the user-interface object.
+    // Called by the user-interface object for the controller's notifications.
     void SetStatusPanel(int panel, const QString& text);
+    // The quick-connect fields the connect routine rewrote.
+    void ShowRewrittenFields();
+    void ReloadQueue();
+    void LocalFilled();
+    void RemoteFilled();
     void SetApplicationTitle(const QString& title) { applicationTitle_ = title; }
     void AppendLastLogLine();
     void ClearLogView();
@@ -122,7 +128,6 @@ class MainWindow final : public QMainWindow {
     void BuildQuickConnectBar();
     void BuildPanes();
     void BuildStatusBar();
-    void ConnectControllerHooks();
     // Shows the controller's quick-connect fields (typing a server clears user and password).
     void ShowFields();
     void ReloadHistory();
@@ -130,8 +135,6 @@ class MainWindow final : public QMainWindow {
     void AutoSizeColumns(QTreeView* pane, const TQuillListView& view);
     // Widens the name column so that the columns fill the list.
     void FitNameColumn(QTreeView* pane);
-    void LocalFilled();
-    void RemoteFilled();
     void ShowLocalPathBox();
     void ShowRemotePathBox();
     // Copies the pane's selection into the controller's list, then shows the selection form.
@@ -147,9 +150,9 @@ class MainWindow final : public QMainWindow {
     void LayoutStatusBar();
     void ApplySplitterSizes();
 
-    GuiUserInterface ui_;
+    GuiUserInterface& ui_;
     ConnectionHistory* history_;
-    std::unique_ptr<TfrmMain> controller_;
+    TfrmMain* controller_;
     QPushButton* btnServerList_ = nullptr;
     QComboBox* txtFTPServer_ = nullptr;
     QLineEdit* txtUser_ = nullptr;

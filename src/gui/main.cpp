@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gui/Application.h"
+#include "gui/GuiUserInterface.h"
 #include "gui/MainWindow.h"
 #include "platform/ExceptionReporter.h"
 #include "qt/QtEventLoop.h"
@@ -28,11 +29,16 @@ int main(int argc, char** argv) {
     ConnectionHistory history(files->SettingsFile());
     history.LoadHistory();
 
+    // main() owns the loop, the settings and the controller; the window only shows them and goes
+    // first when the program ends.
     QtEventLoop loop;
-    MainWindow window(loop, settings, &files->Sites(), &history, files->DataDirectory());
+    GuiUserInterface ui;
+    TfrmMain controller(loop, ui, settings, &files->Sites(), &history, files->DataDirectory());
     SetExceptionReporter([&](const std::string& where, std::exception_ptr error) {
-        window.Controller().AppException(where, ExceptionText(error));
+        controller.AppException(where, ExceptionText(error));
     });
+    MainWindow window(controller, ui, settings, &history);
+    controller.Start();
     window.RestoreLayout(files->SettingsFile(), files->FirstRun());
     window.show();
     for (const std::string& message : startupErrors)

@@ -26,8 +26,37 @@ TfrmMain::TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, Site
     FTP.OnFtpError = [this](FtpError error, const std::string& text) { FTPFtpError(error, text); };
     FTP.OnListingDone = [this] { FTPListingDone(); };
     FTP.OnDirectoryChanged = [this] { FTPDirectoryChanged(); };
+    LocalView.Columns = {"文件名", "大小", "日期"};
+    RemoteView.Columns = {"文件名", "大小", "日期", "属性"};
+    // The panes order their rows like the list views they stand for: by the clicked column.
+    LocalView.AutoSort = true;
+    RemoteView.AutoSort = true;
     LocalDirectory = IncludeTrailingSeparator(ExistingStartDirectory(settings.path));
     RefreshLocal();
+}
+
+void TfrmMain::Start() {
+    SetState(ssDisconnected);
+}
+
+void TfrmMain::QuickFieldEdited(TQuickField field, const std::string& text) {
+    switch (field) {
+        case TQuickField::User:
+            Fields.user = text;
+            break;
+        case TQuickField::Password:
+            Fields.password = text;
+            break;
+        case TQuickField::Port:
+            Fields.port = text;
+            break;
+    }
+    ConnectionChanged = true;
+}
+
+void TfrmMain::HistoryChosen(int index, const std::string& text) {
+    ServerTextEdited(text);
+    SelectedHistory = index;
 }
 
 void TfrmMain::RefreshLocal() {
@@ -39,7 +68,7 @@ void TfrmMain::RefreshLocal() {
         FillLocalPane(LocalView, LocalDirectory, ExistingStartDirectory(settings_.path), rules);
     LocalDirectory = fill.Directory;
     LocalCounts = fill.Counts;
-    if (OnLocalPaneReread) OnLocalPaneReread();
+    ui_.LocalPaneReread();
 }
 
 TfrmMain::~TfrmMain() {
@@ -109,7 +138,7 @@ void TfrmMain::ConnectRoutine() {
     ConnectRoutineSteps();
     // The routine splits and completes the fields (a password typed into the server box moves to
     // the password field); the window must show what will be used, not what was typed.
-    if (!(Fields == before) && OnFieldsChanged) OnFieldsChanged();
+    if (!(Fields == before)) ui_.FieldsChanged();
 }
 
 void TfrmMain::ConnectRoutineSteps() {
@@ -210,7 +239,7 @@ void TfrmMain::UrlBranch(const std::string& text, std::string& initialDirectory)
         PendingAction = paSendQueue;
         std::string name(ExtractFileName(url.filePath));
         Queue.push_back(QueueEntry{1, url.filePath, "", LocalDirectory + name});
-        if (OnQueueChanged) OnQueueChanged();
+        ui_.QueueChanged();
     }
 }
 
@@ -316,7 +345,7 @@ void TfrmMain::RefreshRemote() {
     RemoteDirectory = CurrentRemotePath();
     if (!settings_.autoRefresh && !ScriptRunning && !TransferInProgress()) {
         Remote.ShowUnlisted(RemoteDirectory);
-        if (OnRemotePaneCleared) OnRemotePaneCleared();
+        ui_.RemotePaneCleared();
         EnterIdle();
         return;
     }
@@ -339,7 +368,7 @@ void TfrmMain::RefreshRemote() {
             break;
     }
     Remote.BeginListing(RemoteDirectory, State != ssSending && State != ssDeletingTree);
-    if (OnRemotePaneCleared) OnRemotePaneCleared();
+    ui_.RemotePaneCleared();
     FTP.List();
 }
 
@@ -356,7 +385,7 @@ void TfrmMain::FinishRemoteListing(bool succeeded) {
         Remote.AbandonListing(FTP.InitialDirectory, TransferInProgress());
     else
         Remote.FinishListing(FTP.InitialDirectory, TransferInProgress(), succeeded);
-    if (OnRemoteListingDone) OnRemoteListingDone();
+    ui_.RemoteListingDone();
     if (State == ssRefreshing || State == ssBusy || State == ssAborting) EnterIdle();
 }
 
@@ -380,7 +409,7 @@ void TfrmMain::ShowDisconnected(bool clearRemote) {
     RemoteDirectory.clear();
     // The path box named the server's directories; without a session it names none.
     Remote.PathBox = {};
-    if (OnRemotePaneCleared) OnRemotePaneCleared();
+    ui_.RemotePaneCleared();
     KeepAliveTicked = false;
     ForgetAbortedOperations();
     if (ScriptRunning && OnScriptStep) OnScriptStep();
@@ -393,7 +422,7 @@ void TfrmMain::ForgetAbortedOperations() {
 }
 
 void TfrmMain::Disconnect() {
-    if (State > ssLoggedIn) FTP.SendRawCommand("QUIT");
+    if (Connected()) FTP.SendRawCommand("QUIT");
     LogLine("从服务器断开.", lcNormal);
     ShowDisconnected(true);
 }

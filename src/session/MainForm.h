@@ -24,7 +24,7 @@
 
 namespace quillon {
 
-// The numbers are binding: "connected" is a state above ssLoggedIn.
+// The numbers are binding (they are written to error.log).
 enum TSessionState : std::uint8_t {
     ssDisconnected = 0,
     ssConnecting = 2,
@@ -44,6 +44,9 @@ enum TSessionState : std::uint8_t {
     ssRestartPending = 17,
     ssStarting = 20,
 };
+
+// The states of a session that is logged in and past its login.
+bool IsConnectedState(TSessionState state);
 
 enum TPendingAction : std::uint8_t {
     paNone = 0,
@@ -94,7 +97,8 @@ class TfrmMain {
     TPaneCounts LocalCounts;
 
     // ---- session --------------------------------------------------------------------------
-    TSessionState State = ssStarting;
+    // The session state, changed only through SetState (every change is announced to the view).
+    const TSessionState& State = state_;
     TPendingAction PendingAction = paNone;
     std::string CurrentSite;  // empty for a quick connection
     std::string DisplayName;
@@ -128,9 +132,18 @@ class TfrmMain {
     void SetState(TSessionState state);
 
     bool TransferInProgress() const { return State == ssReceiving || State == ssSending; }
-    bool Connected() const { return State > ssLoggedIn; }
+    // Logged in and past the login: every state from idle on, a pending restart included.
+    bool Connected() const { return IsConnectedState(State); }
 
     // ---- operations -------------------------------------------------------------------------
+    // What the front end does once it has built the controller: the session starts out
+    // disconnected.
+    void Start();
+    // The view's quick-connect fields were edited by the user.
+    enum class TQuickField { User, Password, Port };
+    void QuickFieldEdited(TQuickField field, const std::string& text);
+    // An entry of the server box's history list was chosen.
+    void HistoryChosen(int index, const std::string& text);
     // The connect button: no pending action, state ssLoggedIn, then the connect routine.
     void btnConnectClick();
     // Enter in a quick-connect field.
@@ -181,22 +194,13 @@ class TfrmMain {
     // Where unexpected errors are to be reported.
     static constexpr const char* kSupportAddress = "https://quillon.invalid/support";
 
-    // ---- hooks for the parts that are built later -------------------------------------------
-    std::function<void(const std::string& line)> OnRemoteListingLine;  // a line for the remote pane
-    std::function<void()> OnRemoteListingDone;  // the remote pane is complete
-    std::function<void()> OnRemotePaneCleared;
-    std::function<void()> OnStartQueue;       // run the transfer queue
-    std::function<void()> OnLocalPaneReread;  // the local pane was re-read
-    std::function<void()> OnScriptStep;       // the running script's next step
-    std::function<void()> OnCloseWindow;      // a script asked to close the program
-    // A file row was double-clicked: remote (else local) and the DoubleClick setting's action
-    // (0 transfer, 1 view, 2 edit, 3 queue).
-    std::function<void(bool remote, int action)> OnFileDoubleClick;
-    std::function<void()> OnStateChanged;
-    // The connect routine rewrote the quick-connect fields.
-    std::function<void()> OnFieldsChanged;
-    std::function<void()> OnQueueChanged;  // entries were added, removed or changed
-    // Files and folders dropped from the desktop's file manager onto a list, as local paths.
+    // ---- core parts still to be built --------------------------------------------------------
+    // The transfer engine and the script runner attach here when they exist; views never set
+    // these (views hear from the controller through TUserInterface only).
+    std::function<void()> OnStartQueue;  // run the transfer queue
+    std::function<void()> OnScriptStep;  // the running script's next step
+    // Files and folders dropped from the desktop's file manager onto a list, as local paths; the
+    // queue takes them when it exists.
     enum class TDropTarget { RemotePane, Queue };
     std::function<void(TDropTarget target, const std::vector<std::string>& paths)> OnFileDrop;
     // The remote pane takes dropped files only while the session is idle.
@@ -232,6 +236,7 @@ class TfrmMain {
     // The error to log when the route lacks a host (or a proxy lacks its address), else null.
     const char* MissingHost() const;
 
+    TSessionState state_ = ssStarting;
     EventLoop& loop_;
     TUserInterface& ui_;
     Settings& settings_;

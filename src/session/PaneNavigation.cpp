@@ -31,8 +31,33 @@ std::string TfrmMain::CurrentRemotePath() const {
 }
 
 void TfrmMain::SetState(TSessionState state) {
-    State = state;
-    if (OnStateChanged) OnStateChanged();
+    state_ = state;
+    ui_.StateChanged();
+}
+
+bool IsConnectedState(TSessionState state) {
+    switch (state) {
+        case ssIdle:
+        case ssReceiving:
+        case ssSending:
+        case ssEditing:
+        case ssViewing:
+        case ssDeletingTree:
+        case ssCustomCommand:
+        case ssBusy:
+        case ssChmod:
+        case ssRefreshing:
+        case ssAborting:
+        case ssRemovingDirs:
+        case ssRestartPending:
+            return true;
+        case ssDisconnected:
+        case ssConnecting:
+        case ssLoggedIn:
+        case ssStarting:
+            return false;
+    }
+    return false;
 }
 
 void TfrmMain::BeginRemoteCommand() {
@@ -59,7 +84,7 @@ void TfrmMain::RemoteDoubleClick(long row) {
     if (State != ssIdle || !found) return;
     const TPaneRow& target = *found;
     if (target.ImageIndex == kImageFile) {
-        if (OnFileDoubleClick) OnFileDoubleClick(true, settings_.doubleClick);
+        ui_.FileDoubleClicked(true, settings_.doubleClick);
         return;
     }
     BeginRemoteCommand();
@@ -169,7 +194,7 @@ void TfrmMain::LocalDoubleClick(long row) {
         case kImageFile:
             // An upload needs a free connection; the other actions do not.
             if (settings_.doubleClick == 0 && State != ssIdle) return;
-            if (OnFileDoubleClick) OnFileDoubleClick(false, settings_.doubleClick);
+            ui_.FileDoubleClicked(false, settings_.doubleClick);
             return;
         default:
             EnterLocalDirectory(LocalDirectory + target->Caption);

@@ -81,7 +81,7 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             if (disconnected || listingGivenUp_) return;
             RemoteRules.TransferRunning = TransferInProgress();
             Remote.AddListingLine(FTP.ServerType, addinfo, RemoteRules);
-            if (OnRemoteListingLine) OnRemoteListingLine(addinfo);
+            ui_.RemoteListingLine(addinfo);
             return;
         case fiMultilineStart:
         case fiMultilineText:

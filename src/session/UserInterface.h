@@ -22,6 +22,16 @@ struct LoginPromptResult {
     bool savePassword = false;
 };
 
+// The one channel from the session controller to whatever shows it: the window, the terminal of
+// quillon-cli, a test. The rules:
+// - Questions (ShowMessage, InputBox, LoginPrompt) return the person's answer and may run a nested
+//   event loop. The controller asks them from user commands and posted calls only, never while
+//   the FTP engine is inside its handling of a reply.
+// - Notifications (the void calls) say what changed; the view then reads the controller's public
+//   state to show it. A notification never starts a controller command of its own accord.
+// - The other direction is the controller's public methods: a view asks, it never writes the
+//   controller's fields.
+// Notifications a view has no use for keep their empty default.
 class TUserInterface {
   public:
     virtual ~TUserInterface() = default;
@@ -46,6 +56,23 @@ class TUserInterface {
     virtual void LogAppended(const std::string& text, int colour) = 0;
     // A new connection starts with an empty log.
     virtual void ClearLog() = 0;
+
+    // ---- notifications with nothing to do by default ------------------------------------------
+    // The session state changed (the controls that depend on it are to be checked again).
+    virtual void StateChanged() {}
+    // The connect routine rewrote the quick-connect fields.
+    virtual void FieldsChanged() {}
+    // Queue entries were added, removed or changed.
+    virtual void QueueChanged() {}
+    // A line of the remote listing arrived; the remote pane's rows are complete at ListingDone.
+    virtual void RemoteListingLine(const std::string& /*line*/) {}
+    virtual void RemoteListingDone() {}
+    virtual void RemotePaneCleared() {}
+    // The local pane was read again.
+    virtual void LocalPaneReread() {}
+    // A file row was double-clicked: remote (else local), and the DoubleClick setting's action
+    // (0 transfer, 1 view, 2 edit, 3 queue).
+    virtual void FileDoubleClicked(bool /*remote*/, int /*action*/) {}
 };
 
 }  // namespace quillon

@@ -18,6 +18,7 @@
 #include "gui/MessageWindow.h"
 #include "platform/IniFile.h"
 #include "qt/QtEventLoop.h"
+#include "qt/TestWindow.h"
 #include "settings/Settings.h"
 #include "support/TempDir.h"
 
@@ -30,8 +31,9 @@ struct Screen {
     QtEventLoop loop;
     Settings settings;
     IniFile ini{dir.File("quillon.ini"), IniFile::Mode::WriteThrough};
-    MainWindow window{loop, settings, nullptr, nullptr, dir.path()};
-    GuiUserInterface ui{window};
+    BareWindow bare{loop, settings, dir.path()};
+    MainWindow& window = bare.window;
+    GuiUserInterface& ui = bare.ui;
 
     // Lets the window reach quillon.ini, as the program does at start-up.
     void UseSettingsFile() { window.RestoreLayout(ini, true); }

@@ -103,7 +103,8 @@ TEST(MainWindowPanes, LayoutIsSavedOnCloseAndRestoredByTheNextWindow) {
     IniFile ini{data.File("quillon.ini"), IniFile::Mode::WriteThrough, true};
     int savedRemote = 0;
     {
-        MainWindow window{loop, settings, nullptr, nullptr, data.path() + "/"};
+        BareWindow bare{loop, settings, data.path() + "/"};
+        MainWindow& window = bare.window;
         window.RestoreLayout(ini, true);
         window.showNormal();
         window.setGeometry(40, 50, 820, 560);
@@ -121,7 +122,8 @@ TEST(MainWindowPanes, LayoutIsSavedOnCloseAndRestoredByTheNextWindow) {
     EXPECT_EQ(saved.remoteSize, savedRemote);
     EXPECT_LT(saved.remoteSize, 400);
 
-    MainWindow next{loop, settings, nullptr, nullptr, data.path() + "/"};
+    BareWindow nextBare{loop, settings, data.path() + "/"};
+    MainWindow& next = nextBare.window;
     next.RestoreLayout(ini, false);
     next.show();
     QApplication::processEvents();
@@ -140,7 +142,8 @@ TEST(MainWindowPanes, ViewStylesAndQueueVisibilityAreRestoredAndKept) {
     ini.WriteInteger("Setup", "RemoteIcon", 2);
     ini.WriteString("Setup", "QueueVisible", "0");
     {
-        MainWindow window{loop, settings, nullptr, nullptr, data.path() + "/"};
+        BareWindow bare{loop, settings, data.path() + "/"};
+        MainWindow& window = bare.window;
         window.RestoreLayout(ini, false);
         window.show();
         QApplication::processEvents();
@@ -190,7 +193,8 @@ TEST(MainWindowPanes, ColumnsFitTheRowsOrKeepTheStoredWidths) {
     ini.WriteInteger("Setup", "LocalNameWidth", 123);
     ini.WriteInteger("Setup", "RemoteAttrWidth", 77);
     {
-        MainWindow window{loop, settings, nullptr, nullptr, data.path() + "/"};
+        BareWindow bare{loop, settings, data.path() + "/"};
+        MainWindow& window = bare.window;
         window.RestoreLayout(ini, false);
         window.Controller().RefreshLocal();
         const int nameWidth = QFontMetrics(window.LocalPane()->font())
@@ -201,7 +205,8 @@ TEST(MainWindowPanes, ColumnsFitTheRowsOrKeepTheStoredWidths) {
     }
     settings.localAutoSize = false;
     settings.remoteAutoSize = false;
-    MainWindow window{loop, settings, nullptr, nullptr, data.path() + "/"};
+    BareWindow bare{loop, settings, data.path() + "/"};
+    MainWindow& window = bare.window;
     window.RestoreLayout(ini, false);
     window.Controller().RefreshLocal();
     EXPECT_EQ(window.LocalPane()->header()->sectionSize(0), 123);
@@ -256,11 +261,11 @@ TEST(MainWindowPanes, FilesDroppedFromTheFileManagerReachTheController) {
     EXPECT_TRUE(dropOn(w.window.QueueView()->viewport(), files));
     EXPECT_FALSE(dropOn(w.window.QueueView()->viewport(), text));
     EXPECT_FALSE(dropOn(w.window.RemotePane()->viewport(), files)) << "no session to upload to";
-    main.State = ssIdle;
+    main.SetState(ssIdle);
     EXPECT_TRUE(dropOn(w.window.RemotePane()->viewport(), files));
-    main.State = ssBusy;
+    main.SetState(ssBusy);
     EXPECT_FALSE(dropOn(w.window.RemotePane()->viewport(), files)) << "busy with a command";
-    main.State = ssDisconnected;
+    main.SetState(ssDisconnected);
 
     ASSERT_EQ(drops.size(), 2u);
     EXPECT_EQ(drops[0].first, TfrmMain::TDropTarget::Queue);

@@ -196,7 +196,8 @@ TEST(MainWindow, TheLocalPaneIsCompleteAtStart) {
     TempDir data;
     QtEventLoop loop;
     Settings settings = StartingIn(start);
-    MainWindow window(loop, settings, nullptr, nullptr, data.path() + "/");
+    BareWindow bare{loop, settings, data.path() + "/"};
+    MainWindow& window = bare.window;
     window.show();
     QApplication::processEvents();
 
@@ -289,10 +290,26 @@ TEST(MainWindow, AnExceptionInAButtonHandlerReachesTheErrorHandler) {
     SetExceptionReporter([&](const std::string&, std::exception_ptr error) {
         reported.push_back(ExceptionText(error));
     });
-    Window t;
-    Window::Type(t.window.ServerBox()->lineEdit(), "127.0.0.1:1");
-    t.main.OnStateChanged = [] { throw std::runtime_error("handler failed"); };
-    QPushButton* button = t.window.ConnectButton();
+    // The window's notifications fail: the connect button's handler meets the exception.
+    struct FailingUi : GuiUserInterface {
+        bool fail = false;
+        void StateChanged() override {
+            if (fail) throw std::runtime_error("handler failed");
+            GuiUserInterface::StateChanged();
+        }
+    };
+    TempDir dir;
+    QtEventLoop loop;
+    Settings settings;
+    settings.retry = 1;
+    FailingUi ui;
+    TfrmMain main{loop, ui, settings, nullptr, nullptr, dir.path() + "/"};
+    MainWindow window{main, ui, settings, nullptr};
+    main.Start();
+    window.show();
+    Window::Type(window.ServerBox()->lineEdit(), "127.0.0.1:1");
+    ui.fail = true;
+    QPushButton* button = window.ConnectButton();
     const QPointF at = button->rect().center();
     const QPointF global = button->mapToGlobal(at);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {

@@ -34,13 +34,12 @@ struct Controller {
     ConnectionHistory history{ini};
     SiteStore sites{dir.File("sites.ini"), dir.File("stats.dat")};
     TfrmMain main{loop, ui, settings, &sites, &history, dir.path()};
-    std::vector<std::string> listing;
+    const std::vector<std::string>& listing = ui.listingLines;
 
     Controller() {
         settings.retry = 1;
         settings.delay = 5;
-        main.State = ssDisconnected;
-        main.OnRemoteListingLine = [this](const std::string& line) { listing.push_back(line); };
+        main.Start();
     }
     void ConnectTo(const std::string& text) {
         main.ServerTextEdited(text);
@@ -482,25 +481,26 @@ TEST(Controller, SiteRemoteFilterAndLinkMenuStatesDecideTheRows) {
         const char* name;
         std::string remoteFilter;
         bool showLinks, resolveFile;
-        std::vector<std::pair<std::string, int>> rows;  // caption, image
+        // Caption and image, as the pane orders them: folders, links, files, each by name.
+        std::vector<std::pair<std::string, int>> rows;
     } cases[] = {
         {"the site's filter",
          "*.txt",
          true,
          false,
-         {{"dir1", kImageFolder}, {"hello.txt", kImageFile}, {"link.txt", kImageLink}}},
+         {{"dir1", kImageFolder}, {"link.txt", kImageLink}, {"hello.txt", kImageFile}}},
         {"links hidden",
          "",
          false,
          false,
-         {{"dir1", kImageFolder}, {"hello.txt", kImageFile}, {"a.bin", kImageFile}}},
+         {{"dir1", kImageFolder}, {"a.bin", kImageFile}, {"hello.txt", kImageFile}}},
         {"links as files",
          "",
          true,
          true,
          {{"dir1", kImageFolder},
-          {"hello.txt", kImageFile},
           {"a.bin", kImageFile},
+          {"hello.txt", kImageFile},
           {"link.txt", kImageFile}}},
     };
     for (const Case& c : cases) {
@@ -575,7 +575,7 @@ TEST(Controller, AHandlerThatThrowsWritesErrorLogAndTheSessionGoesOn) {
     SetExceptionReporter([&](const std::string& where, std::exception_ptr error) {
         t.main.AppException(where, ExceptionText(error));
     });
-    t.main.OnRemoteListingDone = [] { throw std::runtime_error("pane failed"); };
+    t.ui.onListingDone = [] { throw std::runtime_error("pane failed"); };
     t.ConnectTo("127.0.0.1:ftptest:ftptest:2121");
     bool reported = t.loop.RunUntil([&] { return !t.ui.messages.empty(); }, 10000);
     SetExceptionReporter(nullptr);
@@ -594,13 +594,12 @@ TEST(Controller, DisconnectedResetClosesMessagesAndEmptiesTheRemotePathBox) {
     ASSERT_TRUE(t.WaitForIdle());
     ASSERT_EQ(t.main.State, ssIdle);
     ASSERT_FALSE(t.main.Remote.PathBox.Items.empty());
-    int told = 0;
-    t.main.OnRemotePaneCleared = [&] { ++told; };
+    const int clearsBefore = t.ui.paneClears;
     const int closes = t.ui.messageWindowCloses;
     t.main.Disconnect();
     EXPECT_TRUE(t.main.Remote.PathBox.Items.empty());
     EXPECT_EQ(t.main.Remote.PathBox.ItemIndex, -1);
-    EXPECT_GE(told, 1) << "the window redraws the emptied box";
+    EXPECT_GT(t.ui.paneClears, clearsBefore) << "the window redraws the emptied box";
     EXPECT_GT(t.ui.messageWindowCloses, closes) << "the closed session's messages go";
 }
 
@@ -645,7 +644,7 @@ TEST(Controller, CloseQueryAsksWhileWorkRemains) {
     t.ui.answer = DialogResult::No;
     EXPECT_FALSE(t.main.CloseQuery());
     EXPECT_EQ(t.ui.messages.back(), "仍有文件在传输队列中.  你确定要退出吗?");
-    t.main.State = ssReceiving;
+    t.main.SetState(ssReceiving);
     t.ui.answer = DialogResult::Yes;
     EXPECT_TRUE(t.main.CloseQuery());
     EXPECT_EQ(t.ui.messages.back(), "一个传输正在进行.  你确定要退出吗?");

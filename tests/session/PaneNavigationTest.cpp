@@ -34,18 +34,15 @@ struct Navigator {
     RecordingUi ui;
     Settings settings;
     TfrmMain main{loop, ui, settings, nullptr, nullptr, dir.path()};
-    int serverLines = 0;
-    std::vector<std::pair<bool, int>> fileActions;
+    const std::vector<std::pair<bool, int>>& fileActions = ui.fileActions;
 
     Navigator() {
         settings.retry = 1;
         settings.delay = 5;
-        main.State = ssDisconnected;
-        main.OnRemoteListingLine = [this](const std::string&) { ++serverLines; };
-        main.OnFileDoubleClick = [this](bool remote, int action) {
-            fileActions.emplace_back(remote, action);
-        };
+        main.Start();
     }
+    // Listing lines that came from the server (not from the listing cache).
+    int ServerLines() const { return static_cast<int>(ui.listingLines.size()); }
     void Connect(const std::string& text) {
         main.ServerTextEdited(text);
         main.btnConnectClick();
@@ -157,7 +154,7 @@ TEST(RemoteNavigation, BrowsesARealServerAndReturnsFromTheCache) {
               std::to_string(server.port));
     ASSERT_TRUE(t.WaitForIdle());
     ASSERT_EQ(t.main.State, ssIdle);
-    const int rootLines = t.serverLines;
+    const int rootLines = t.ServerLines();
     ASSERT_GT(rootLines, 0);
 
     t.main.RemoteDoubleClick(t.RemoteRow("dir1"));
@@ -170,12 +167,12 @@ TEST(RemoteNavigation, BrowsesARealServerAndReturnsFromTheCache) {
         t.main.Remote.PathBox.Items[static_cast<std::size_t>(t.main.Remote.PathBox.ItemIndex)],
         "/dir1/");
 
-    const int linesBeforeReturn = t.serverLines;
+    const int linesBeforeReturn = t.ServerLines();
     t.main.RemoteDoubleClick(t.RemoteRow(".."));
     ASSERT_TRUE(t.WaitForIdle());
     EXPECT_EQ(t.main.RemoteDirectory, "/");
     EXPECT_GE(t.RemoteRow("hello.txt"), 0);
-    EXPECT_EQ(t.serverLines, linesBeforeReturn) << "the root came from the listing cache";
+    EXPECT_EQ(t.ServerLines(), linesBeforeReturn) << "the root came from the listing cache";
     EXPECT_EQ(t.RemoteRow(".."), -1);
 
     t.main.Disconnect();
@@ -231,7 +228,7 @@ TEST(LocalNavigation, FileDoubleClickFollowsTheSetting) {
         t.dir.Write("files/a.txt", "abc");
         ASSERT_TRUE(t.main.LocalPathChosen(t.dir.path() + "/files/"));
         t.settings.doubleClick = c.action;
-        t.main.State = c.state;
+        t.main.SetState(c.state);
         t.main.LocalDoubleClick(t.LocalRow("a.txt"));
         const std::vector<std::pair<bool, int>> expected =
             c.reported ? std::vector<std::pair<bool, int>>{{false, c.action}}

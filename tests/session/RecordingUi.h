@@ -1,5 +1,6 @@
 #pragma once
 // A user-interface object for tests: records everything shown and answers from preset values.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,10 @@ struct RecordingUi : TUserInterface {
     std::vector<std::pair<std::string, std::vector<std::string>>> serverMessages;
     int clears = 0;
     int messageWindowCloses = 0;
+    std::vector<std::string> listingLines;
+    int listingsDone = 0, paneClears = 0, stateChanges = 0;
+    std::vector<std::pair<bool, int>> fileActions;
+    std::function<void()> onListingDone;  // a test's own reaction to a finished listing
     DialogResult answer = DialogResult::Yes;
     LoginPromptResult loginAnswer;
 
@@ -52,6 +57,16 @@ struct RecordingUi : TUserInterface {
     void ClearLog() override {
         ++clears;
         log.clear();
+    }
+    void StateChanged() override { ++stateChanges; }
+    void RemoteListingLine(const std::string& line) override { listingLines.push_back(line); }
+    void RemoteListingDone() override {
+        ++listingsDone;
+        if (onListingDone) onListingDone();
+    }
+    void RemotePaneCleared() override { ++paneClears; }
+    void FileDoubleClicked(bool remote, int action) override {
+        fileActions.emplace_back(remote, action);
     }
     bool Logged(const std::string& text) const {
         for (const auto& [line, colour] : log)
