@@ -55,7 +55,11 @@ bool TFTPclient::PrepareDownloadFile(bool resume) {
 // ---- starting a transfer ------------------------------------------------------------------------
 
 void TFTPclient::GetFile(bool resume, bool fromScript, std::int32_t expectedSize) {
+    const std::int64_t packets = op_.packetCount;
     BeginOperation(poDownload);
+    // The one value a download carries over: the packet count stays until its data connection
+    // starts a new one, so the stall check of a running batch never sees it fall between files.
+    op_.packetCount = packets;
     op_.fromScript = fromScript;
     ResumePos = 0;
     ExpectedSize = 0;

@@ -28,12 +28,10 @@ int LastError() {
 }
 }  // namespace
 
-TCustomQuillSocket::TCustomQuillSocket(EventLoop& loop)
-    : loop_(loop), lookup_(loop), alive_(std::make_shared<bool>(true)) {}
+TCustomQuillSocket::TCustomQuillSocket(EventLoop& loop) : loop_(loop), lookup_(loop) {}
 
 TCustomQuillSocket::~TCustomQuillSocket() {
     OnError = nullptr;
-    *alive_ = false;
     // Events raised while closing would reach a half-destroyed owner.
     OnTransferDone = nullptr;
     OnLine = nullptr;
@@ -114,9 +112,8 @@ void TCustomQuillSocket::HostResolved(const LookupResult& result, bool reverse,
     // A forward lookup without a canonical name, or a reverse one, still names something useful.
     std::string official = result.officialName.empty() ? name : result.officialName;
     if (reverse && official.empty()) official = address;
-    std::weak_ptr<bool> alive = alive_;
     if (OnResolved) OnResolved(address, Connecting, official);
-    if (alive.expired() || !Connecting) return;
+    if (!Connecting) return;
     if (SocksPending) {
         SocksTargetHost = address;
         SendSocksRequest();
@@ -242,7 +239,6 @@ void TCustomQuillSocket::UpdateWatch() {
 }
 
 void TCustomQuillSocket::OnReady(unsigned events) {
-    std::weak_ptr<bool> alive = alive_;
     try {
         if (listening_) {
             SocketMsgProc(kFdAccept, 0);
@@ -260,7 +256,7 @@ void TCustomQuillSocket::OnReady(unsigned events) {
                 wantWrite_ = false;
                 UpdateWatch();
                 SocketMsgProc(kFdWrite, 0);
-                if (alive.expired() || !Connected()) return;
+                if (!Connected()) return;
             }
             if (events & (EventLoop::kReadable | EventLoop::kError)) {
                 // Data that arrived before a reset is still delivered; the error comes after it.
@@ -300,7 +296,6 @@ void TCustomQuillSocket::SocketMsgProc(unsigned fdEvents, int error) {
     }
     StopTimeout();
     LastActivity = GetTickCount();
-    std::weak_ptr<bool> alive = alive_;
     if (fdEvents & kFdRead) {
         switch (ReceiveMode) {
             case rmLines:
@@ -314,7 +309,6 @@ void TCustomQuillSocket::SocketMsgProc(unsigned fdEvents, int error) {
                 break;
         }
     }
-    if (alive.expired()) return;
     if ((fdEvents & kFdWrite) && ReceiveMode == rmStream && sendFile_ >= 0) SendDataBuffer();
     if ((fdEvents & kFdAccept) && OnAccept) OnAccept(handle_);
     if (fdEvents & kFdConnect) {
@@ -327,7 +321,6 @@ void TCustomQuillSocket::SocketMsgProc(unsigned fdEvents, int error) {
         } else {
             Connecting = false;
             if (OnConnect) OnConnect(handle_);
-            if (alive.expired()) return;
         }
     }
     if ((fdEvents & kFdClose) && OnClose) OnClose();
@@ -430,24 +423,19 @@ std::int32_t TCustomQuillSocket::ReadLines() {
     std::int32_t got = RecvBuffer(streamBuffer_.data(), n);
     if (got < 0) return -1;
 
-    std::weak_ptr<bool> alive = alive_;
     // A handler may close the socket, which ends the splitting, but may not read it again: the
     // nested drain of a close is refused while the outer read still holds the buffers.
     struct ReadingLines {
         TCustomQuillSocket& socket;
-        std::weak_ptr<bool> alive;
-        ~ReadingLines() {
-            if (!alive.expired()) socket.readingLines_ = false;
-        }
-    } reading{*this, alive};
+        ~ReadingLines() { socket.readingLines_ = false; }
+    } reading{*this};
     readingLines_ = true;
     SplitResult result =
         SplitLines(LineBuffer, std::string_view(streamBuffer_.data(), static_cast<size_t>(got)),
                    kMaxLineLength, [&](const std::string& line) {
                        if (OnLine) OnLine(line);
-                       return !alive.expired() && Connected();
+                       return Connected();
                    });
-    if (alive.expired()) return -1;
     if (result == SplitResult::kTooLong) {
         DropOverlongLine();
         return -1;
@@ -476,7 +464,6 @@ void TCustomQuillSocket::RecvStreamSegment() {
         UpdateWatch();
         return;
     }
-    std::weak_ptr<bool> alive = alive_;
     for (;;) {
         std::int32_t n = BytesAvailable();
         if (n < 0) return;
@@ -498,11 +485,11 @@ void TCustomQuillSocket::RecvStreamSegment() {
         }
         if (!WriteReceived(streamBuffer_.data(), static_cast<size_t>(got))) {
             EndReceiveFile();
-            if (!alive.expired() && OnWriteFailed) OnWriteFailed();
+            if (OnWriteFailed) OnWriteFailed();
             return;
         }
         if (OnProgress) OnProgress(static_cast<std::int32_t>(got));
-        if (alive.expired() || receiveFile_ < 0 || !Connected()) return;
+        if (receiveFile_ < 0 || !Connected()) return;
         if (n == 0) return;
     }
 }
@@ -598,7 +585,6 @@ bool TCustomQuillSocket::ReadFileChunk() {
 }
 
 void TCustomQuillSocket::SendDataBuffer() {
-    std::weak_ptr<bool> alive = alive_;
     // Sending stops after this much and resumes from the loop, so a fast peer cannot keep the
     // loop from everything else.
     constexpr size_t kSendPerEvent = 16 * kFileChunk;
@@ -630,7 +616,6 @@ void TCustomQuillSocket::SendDataBuffer() {
         SendBuffer.erase(0, static_cast<size_t>(n));
         sentNow += static_cast<size_t>(n);
         if (OnProgress) OnProgress(static_cast<std::int32_t>(n));
-        if (alive.expired()) return;
     }
 }
 

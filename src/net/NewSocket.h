@@ -7,6 +7,11 @@
 // Readiness is translated into the classic socket events: read (data waiting), write (room to send
 // after a send would have blocked), accept, connect (or its error) and close (the peer finished
 // sending and everything before it was delivered).
+//
+// The contract with the owner: events are raised synchronously while the socket is handling
+// readiness. A handler may close the socket (the rest of that event is then dropped) but must not
+// destroy it; whatever can destroy the owner is posted to the loop instead (the FTP client posts
+// every event that can).
 #include <netinet/in.h>
 
 #include <cstdint>
@@ -151,11 +156,6 @@ class TCustomQuillSocket {
     std::string readBuffer_;  // file bytes before their line ends are converted
     EventLoop::TimerId timer_ = 0;
     int timeoutCount_ = 0;
-    // The socket raises its events synchronously from the readiness callback, and a plain socket's
-    // owner (a tool, a test, a one-shot probe) may destroy it from one of them. Each event dispatch
-    // checks this after raising an event and stops if the socket is gone. The FTP client never
-    // does that: its own events are posted (see Ftp.h).
-    std::shared_ptr<bool> alive_;
 };
 
 // The dotted form of an IPv4 text, or nullopt-like false when the text is not one.
