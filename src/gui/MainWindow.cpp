@@ -797,11 +797,7 @@ void MainWindow::ApplySettings(const Settings& settings) {
         pane->setSelectionBehavior(settings.selectLine ? QAbstractItemView::SelectRows
                                                        : QAbstractItemView::SelectItems);
     }
-    TfrmMain& main = *controller_;
-    main.LocalView.Mixed = settings.alphaSort;
-    main.RemoteView.Mixed = settings.alphaSort;
-    main.LocalView.Resort();
-    main.RemoteView.Resort();
+    controller_->ApplyOrdering(settings.alphaSort);
     // Another font needs other column widths.
     LocalFilled();
     RemoteFilled();

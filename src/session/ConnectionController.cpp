@@ -35,6 +35,13 @@ TfrmMain::TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, Site
     RefreshLocal();
 }
 
+void TfrmMain::ApplyOrdering(bool mixed) {
+    LocalView.Mixed = mixed;
+    RemoteView.Mixed = mixed;
+    LocalView.Resort();
+    RemoteView.Resort();
+}
+
 void TfrmMain::Start() {
     SetState(ssDisconnected);
 }

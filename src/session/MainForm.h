@@ -168,6 +168,9 @@ class TfrmMain {
     // The menu items that decide how links are shown ("ShowLinks", "ResolveFile" of the window
     // layout); they take effect with the next listing.
     void ApplyMenuStates(bool showLinks, bool resolveFile);
+    // Whether both panes mix folders and files in one alphabetical order ("AlphaSort"); the rows
+    // are ordered again at once.
+    void ApplyOrdering(bool mixed);
 
     // ---- pane navigation: row is the focused row (-1 for none) ---------------------------------
     void RemoteDoubleClick(long row);
