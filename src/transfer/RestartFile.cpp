@@ -1,7 +1,5 @@
 #include "transfer/RestartFile.h"
 
-#include <cerrno>
-
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "settings/SettingsLists.h"
@@ -33,8 +31,7 @@ bool WriteRestartFile(const std::string& dataDirectory, const std::vector<TQueue
 
 bool DeleteRestartFile(const std::string& dataDirectory) {
     std::string path = RestartFilePath(dataDirectory);
-    errno = 0;
-    return DeleteFile(path) || errno == ENOENT || !FileExists(path);
+    return DeleteFile(path) || (!FileExists(path) && !DirectoryExists(path));
 }
 
 bool ShouldKeepInterruptedQueue(bool runActive, bool connectedToStoredSite, size_t entries) {
