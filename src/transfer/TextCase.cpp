@@ -1,0 +1,12 @@
+#include "transfer/TextCase.h"
+
+namespace quillon {
+
+std::string AsciiUpper(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return result;
+}
+
+}  // namespace quillon
