@@ -10,12 +10,9 @@ namespace quillon {
 
 namespace {
 
-constexpr const char* kQueueColumns[] = {"文件名", "大小", "目标"};
-
-// Kinds 0 and 2 are folders, 0 and 1 downloads.
-QIcon EntryIcon(int kind) {
-    const bool folder = kind == 0 || kind == 2;
-    const bool download = kind == 0 || kind == 1;
+QIcon EntryIcon(TQueueKind kind) {
+    const bool folder = IsFolderKind(kind);
+    const bool download = !IsUploadKind(kind);
     const char* name = download ? (folder ? "folder-download" : "document-save")
                                 : (folder ? "folder-publicshare" : "document-send");
     return QIcon::fromTheme(
@@ -25,35 +22,35 @@ QIcon EntryIcon(int kind) {
 
 }  // namespace
 
-QueueItemModel::QueueItemModel(const std::vector<QueueEntry>& queue, QObject* parent)
+QueueItemModel::QueueItemModel(const TTransferQueue& queue, QObject* parent)
     : QAbstractTableModel(parent), queue_(queue) {}
 
 int QueueItemModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(queue_.size());
+    return parent.isValid() ? 0 : static_cast<int>(queue_.Count());
 }
 
 int QueueItemModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(std::size(kQueueColumns));
+    return parent.isValid() ? 0 : static_cast<int>(kQueueColumnCaptions.size());
 }
 
 QVariant QueueItemModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= queue_.size())
+    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= queue_.Count())
         return QVariant();
-    const QueueEntry& entry = queue_[static_cast<std::size_t>(index.row())];
+    const TQueueEntry& entry = queue_[static_cast<std::size_t>(index.row())];
     switch (role) {
         case Qt::DisplayRole:
             switch (index.column()) {
                 case 0:
-                    return ToQString(entry.source);
+                    return ToQString(entry.Source);
                 case 1:
-                    return ToQString(entry.sizeText);
+                    return ToQString(entry.SizeText);
                 case 2:
-                    return ToQString(entry.target);
+                    return ToQString(entry.Target);
                 default:
                     return QVariant();
             }
         case Qt::DecorationRole:
-            return index.column() == 0 ? QVariant(EntryIcon(entry.kind)) : QVariant();
+            return index.column() == 0 ? QVariant(EntryIcon(entry.Kind)) : QVariant();
         case Qt::TextAlignmentRole:
             if (index.column() == 1) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
             return QVariant();
@@ -66,7 +63,7 @@ QVariant QueueItemModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= columnCount())
         return QVariant();
-    return QString::fromUtf8(kQueueColumns[section]);
+    return QString::fromUtf8(kQueueColumnCaptions[static_cast<std::size_t>(section)]);
 }
 
 void QueueItemModel::Reload() {

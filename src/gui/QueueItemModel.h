@@ -4,7 +4,7 @@
 #include <QAbstractTableModel>
 #include <vector>
 
-#include "session/MainForm.h"
+#include "transfer/Queue.h"
 
 namespace quillon {
 
@@ -12,7 +12,7 @@ class QueueItemModel final : public QAbstractTableModel {
     Q_OBJECT
 
   public:
-    explicit QueueItemModel(const std::vector<QueueEntry>& queue, QObject* parent = nullptr);
+    explicit QueueItemModel(const TTransferQueue& queue, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -23,7 +23,7 @@ class QueueItemModel final : public QAbstractTableModel {
     void Reload();
 
   private:
-    const std::vector<QueueEntry>& queue_;
+    const TTransferQueue& queue_;
 };
 
 }  // namespace quillon

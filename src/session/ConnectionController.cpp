@@ -166,7 +166,7 @@ void TfrmMain::ConnectRoutineSteps() {
 
     std::string initialDirectory;
     if (PendingAction == paCommandLine) {
-        PendingAction = Queue.empty() ? paNone : paSendQueue;
+        PendingAction = Queue.Empty() ? paNone : paSendQueue;
         initialDirectory = FTP.InitialDirectory;
     } else if (!CurrentSite.empty() || PendingAction != paNone) {
         initialDirectory = FTP.InitialDirectory;
@@ -245,7 +245,9 @@ void TfrmMain::UrlBranch(const std::string& text, std::string& initialDirectory)
     if (url.namesFile) {
         PendingAction = paSendQueue;
         std::string name(ExtractFileName(url.filePath));
-        Queue.push_back(QueueEntry{1, url.filePath, "", LocalDirectory + name});
+        if (auto refusal =
+                Queue.Add(TQueueEntry{qkFileDownload, url.filePath, "", LocalDirectory + name}))
+            LogLine(*refusal, lcError);
         ui_.QueueChanged();
     }
 }
@@ -334,7 +336,7 @@ void TfrmMain::FTPLoggedIn() {
     // Known from here on, even when the pane is not listed at once.
     RemoteDirectory = CurrentRemotePath();
     if (settings_.autoSendQueue) PendingAction = paSendQueue;
-    if ((!Queue.empty() && PendingAction == paResumeQueue) || PendingAction == paSendQueue) {
+    if ((!Queue.Empty() && PendingAction == paResumeQueue) || PendingAction == paSendQueue) {
         if (OnStartQueue)
             OnStartQueue();
         else
@@ -492,7 +494,7 @@ bool TfrmMain::CloseQuery() {
     const char* question = nullptr;
     if (TransferInProgress() && settings_.exitWarn)
         question = "一个传输正在进行.  你确定要退出吗?";
-    else if (settings_.confirmQueue && !Queue.empty())
+    else if (settings_.confirmQueue && !Queue.Empty())
         question = "仍有文件在传输队列中.  你确定要退出吗?";
     if (!question) return true;
     return ui_.ShowMessage(MessageKind::Confirmation, question, MessageButtons::YesNo) ==

@@ -17,6 +17,8 @@
 #include "settings/History.h"
 #include "settings/Settings.h"
 #include "sites/SiteStore.h"
+#include "transfer/Queue.h"
+#include "transfer/QueueLog.h"
 #include "ui/ConsoleStore.h"
 #include "ui/ListingCache.h"
 #include "ui/LocalPane.h"
@@ -53,16 +55,6 @@ enum TPendingAction : std::uint8_t {
     paResumeQueue = 9,
     paSendQueue = 18,
     paCommandLine = 19
-};
-
-// A row of the transfer queue: kind 0 folder download, 1 file download, 2 folder upload, 3 file
-// upload.
-struct QueueEntry {
-    int kind = 1;
-    std::string source;
-    std::string sizeText;
-    std::string target;
-    friend bool operator==(const QueueEntry&, const QueueEntry&) = default;
 };
 
 // A remote directory entered through a symbolic link: where the link was entered, and the
@@ -108,7 +100,7 @@ class TfrmMain {
     std::string RemoteDirectory;  // with a trailing separator; empty while disconnected
     std::string TransferModeText = "自动";
     bool KeepAliveTicked = false;  // the keep-alive menu item
-    std::vector<QueueEntry> Queue;
+    TTransferQueue Queue;
     std::vector<std::string> ServerMessages;
     bool ScriptRunning = false;
 
@@ -190,6 +182,8 @@ class TfrmMain {
 
     // ---- reporting --------------------------------------------------------------------------
     void LogLine(const std::string& text, int colour);
+    // The lines the queue's file and editing functions report, errors in red.
+    void LogQueueLines(const TQueueLog& lines);
     void ShowStatus(int number, std::int64_t attempt = 0);
     // Writes error.log for an exception nobody caught, and tells the user; the program goes on.
     void AppException(const std::string& where, const std::string& message);

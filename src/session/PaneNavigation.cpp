@@ -146,9 +146,9 @@ void TfrmMain::FTPDirectoryChanged() {
         if (State != ssIdle || !changed || CurrentRemotePath() == RemoteDirectory) return;
         BeginRemoteCommand();
     }
-    if (TransferInProgress() && !changed && !Queue.empty() && Queue.front().kind == 0) {
+    if (TransferInProgress() && !changed && !Queue.Empty() && Queue[0].Kind == qkFolderDownload) {
         // A folder to download that cannot be entered is skipped; the run goes on.
-        Queue.erase(Queue.begin());
+        Queue.RemoveFirst();
         if (OnStartQueue) OnStartQueue();
         return;
     }

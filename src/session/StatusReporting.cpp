@@ -146,6 +146,10 @@ void TfrmMain::ServerMessageStep(FtpInfo info, const std::string& addinfo) {
     ServerMessages.clear();
 }
 
+void TfrmMain::LogQueueLines(const TQueueLog& lines) {
+    for (const TQueueLogLine& line : lines) LogLine(line.Text, line.IsError ? lcError : lcNormal);
+}
+
 void TfrmMain::FTPFtpError(FtpError error, const std::string& addinfo) {
     switch (error) {
         case feSocketError:

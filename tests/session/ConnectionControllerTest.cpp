@@ -92,8 +92,9 @@ TEST(ConnectRoutine, UrlNamingAFileQueuesItsDownload) {
     t.ConnectTo("ftp://127.0.0.1/pub/file.zip");
     EXPECT_EQ(t.main.PendingAction, paSendQueue);
     EXPECT_EQ(t.main.FTP.InitialDirectory, "/pub/");
-    ASSERT_EQ(t.main.Queue.size(), 1u);
-    EXPECT_EQ(t.main.Queue[0], (QueueEntry{1, "/pub/file.zip", "", "/home/me/file.zip"}));
+    ASSERT_EQ(t.main.Queue.Count(), 1u);
+    EXPECT_EQ(t.main.Queue[0],
+              (TQueueEntry{qkFileDownload, "/pub/file.zip", "", "/home/me/file.zip"}));
 }
 
 TEST(ConnectRoutine, OverlongHostTextIsRefused) {
@@ -640,7 +641,7 @@ TEST(Controller, CloseQueryAsksWhileWorkRemains) {
     Controller t;
     EXPECT_TRUE(t.main.CloseQuery());
     EXPECT_TRUE(t.ui.messages.empty());
-    t.main.Queue.push_back(QueueEntry{1, "/a", "", "/tmp/a"});
+    t.main.Queue.Add(TQueueEntry{qkFileDownload, "/a", "", "/tmp/a"});
     t.ui.answer = DialogResult::No;
     EXPECT_FALSE(t.main.CloseQuery());
     EXPECT_EQ(t.ui.messages.back(), "仍有文件在传输队列中.  你确定要退出吗?");
