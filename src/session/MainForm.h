@@ -19,6 +19,8 @@
 #include "sites/SiteStore.h"
 #include "transfer/Queue.h"
 #include "transfer/QueueLog.h"
+#include "transfer/QueueMenuState.h"
+#include "transfer/QueueSaveDialog.h"
 #include "ui/ConsoleStore.h"
 #include "ui/ListingCache.h"
 #include "ui/LocalPane.h"
@@ -164,6 +166,30 @@ class TfrmMain {
     // are ordered again at once.
     void ApplyOrdering(bool mixed);
 
+    // ---- the transfer queue: a view passes its selection, then gives the command ---------------
+    void QueueSelect(const std::vector<size_t>& rows);
+    QueueMenuState QueueMenu() const;
+    void QueueDelete();
+    void QueueClear();
+    void QueueMoveTop();
+    void QueueMoveBottom();
+    // A row dragged onto another; false when the drop is not allowed.
+    bool QueueDrag(size_t from, size_t onto);
+    // Asks for the new target of the selected rows (or says why it cannot change now).
+    void QueueEditTarget();
+    // The counts and bytes of the queue, in a message.
+    void QueueInformation();
+    // How the save dialog opens: with the session's host data when there is a session.
+    TQueueSaveDialogState QueueSaveDialogStart() const;
+    // Loads a queue file (appended to the queue) or a site-queue file (replacing the queue; its
+    // host data goes to the quick-connect fields), told apart by content. True when the file asks
+    // to connect and run the queue (the pending action is then set).
+    bool LoadQueueFrom(const std::string& path);
+    // Writes the queue: a site-queue file with the session's host data when the name ends in
+    // ".qsq", else a queue file. False, with errorText, when it could not be written (an old file
+    // stays whole).
+    bool SaveQueueTo(const std::string& path, std::string& errorText);
+
     // ---- pane navigation: row is the focused row (-1 for none) ---------------------------------
     void RemoteDoubleClick(long row);
     // Enter on a row: acts only when that row is selected.
@@ -184,6 +210,12 @@ class TfrmMain {
     void LogLine(const std::string& text, int colour);
     // The lines the queue's file and editing functions report, errors in red.
     void LogQueueLines(const TQueueLog& lines);
+
+  private:
+    TQueueSaveSource QueueSaveSource() const;
+    void QueueEdited();
+
+  public:
     void ShowStatus(int number, std::int64_t attempt = 0);
     // Writes error.log for an exception nobody caught, and tells the user; the program goes on.
     void AppException(const std::string& where, const std::string& message);

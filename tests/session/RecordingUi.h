@@ -29,9 +29,13 @@ struct RecordingUi : TUserInterface {
         messages.push_back(text);
         return answer;
     }
-    std::optional<std::string> InputBox(const std::string&, const std::string&,
+    // What an input box answers: the initial text unless set; nullopt inside means Cancel.
+    std::optional<std::optional<std::string>> inputAnswer;
+    std::vector<std::string> inputPrompts;
+    std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                         const std::string& initial) override {
-        return initial;
+        inputPrompts.push_back(caption + "|" + prompt + "|" + initial);
+        return inputAnswer ? *inputAnswer : std::optional<std::string>(initial);
     }
     LoginPromptResult LoginPrompt(const std::string& text, LoginPromptMode,
                                   const std::string&) override {
