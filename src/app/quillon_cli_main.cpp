@@ -9,6 +9,7 @@
 
 #include "app/TerminalUi.h"
 #include "platform/ExceptionReporter.h"
+#include "platform/Files.h"
 #include "platform/PollEventLoop.h"
 #include "platform/Text.h"
 #include "session/MainForm.h"
@@ -37,6 +38,12 @@ const char* kHelp =
     "  --yes, --no        the answer to questions (without one, questions are answered No)\n"
     "  --quiet            print only errors and the listing\n"
     "  --remember         record the target in the connection history of the desktop program\n"
+    "  --queue FILE       load a queue file (.qqf) or a site-queue file (.qsq, told apart by\n"
+    "                     content); a site-queue file also gives the host and login, so TARGET\n"
+    "                     may be left out\n"
+    "  --save-queue FILE  write the queue before connecting: a site-queue file with the session's\n"
+    "                     host data when FILE ends in .qsq, else a queue file; without a TARGET\n"
+    "                     nothing is connected (a conversion)\n"
     "  --help             this text\n"
     "  DATA=DIR           keep settings and sites in DIR instead of ~/.config/quillon/\n"
     "\n"
@@ -45,7 +52,9 @@ const char* kHelp =
     "names byte for byte.\n"
     "\n"
     "Exit status: 0 when the session did what was asked, 1 when the connection or login failed,\n"
-    "2 for a usage error, 3 when the server refused the start directory or the listing failed.\n";
+    "2 for a usage error, 3 when the server refused the start directory or the listing failed,\n"
+    "4 when a queue file could not be read or written, or a loaded queue was left untransferred\n"
+    "(transfers from the command line are not part of this version).\n";
 
 // Prints the remote pane as tab-separated rows. On a terminal the names are escaped; into a pipe or
 // a file they stay exactly as the server sent them, so a script gets the real names.
@@ -69,7 +78,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     TerminalAnswers answers;
     bool list = false, quiet = false, remember = false;
-    std::string target;
+    std::string target, queueFile, saveQueueFile;
     std::vector<std::string> params;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -90,6 +99,13 @@ int main(int argc, char** argv) {
                 return 2;
             }
             answers.user = args[++i];
+        } else if (arg == "--queue" || arg == "--save-queue") {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "quillon-cli: %s needs a file name (see --help)\n",
+                             arg.c_str());
+                return 2;
+            }
+            (arg == "--queue" ? queueFile : saveQueueFile) = args[++i];
         } else if (arg == "--password-stdin") {
             std::string line;
             std::getline(std::cin, line);
@@ -105,7 +121,7 @@ int main(int argc, char** argv) {
                 target = arg;
         }
     }
-    if (target.empty()) {
+    if (target.empty() && queueFile.empty()) {
         std::fputs(kHelp, stderr);
         return 2;
     }
@@ -131,7 +147,27 @@ int main(int argc, char** argv) {
     });
     main.Start();
     settings.autoRefresh = list;
-    main.ServerTextEdited(target);
+    if (!target.empty()) main.ServerTextEdited(target);
+    if (!queueFile.empty()) {
+        if (!FileExists(queueFile)) {
+            ui.Error("cannot read the queue file " + queueFile);
+            return 4;
+        }
+        main.LoadQueueFrom(queueFile);
+    }
+    if (!saveQueueFile.empty()) {
+        std::string error;
+        if (!main.SaveQueueTo(saveQueueFile, error)) {
+            ui.Error("the queue was not saved: " + error);
+            return 4;
+        }
+    }
+    // Saving without a TARGET converts a file; nothing is connected.
+    if (!saveQueueFile.empty() && target.empty()) return 0;
+    if (main.Fields.server.empty()) {
+        ui.Error("no host to connect to (give a TARGET or a site-queue file with a host)");
+        return 2;
+    }
     main.btnConnectClick();
 
     int exitCode = 0;
@@ -163,6 +199,11 @@ int main(int argc, char** argv) {
         exitCode = 3;
     }
     if (exitCode == 0 && list) PrintListing(main.RemoteView);
+    if (exitCode == 0 && !main.Queue.Empty()) {
+        ui.Error("the queue holds " + std::to_string(main.Queue.Count()) +
+                 " entries that were not transferred");
+        exitCode = 4;
+    }
     main.EndSession();
     SetExceptionReporter(nullptr);
     files->Sites().Flush();

@@ -10,6 +10,8 @@
 #include "support/FakeFtpServer.h"
 #include "support/TempDir.h"
 #include "support/TestServers.h"
+#include "transfer/QueueFile.h"
+#include "transfer/SiteQueueFile.h"
 
 namespace quillon::test {
 namespace {
@@ -100,6 +102,38 @@ TEST(QuillonCli, FailuresAndUsage) {
     CliRun badData = RunCli("DATA=/no/such/dir 127.0.0.1:1", home);
     EXPECT_NE(badData.errors.find("无效数据路径 \"/no/such/dir\" 指定在命令行."), std::string::npos)
         << badData.errors;
+}
+
+TEST(QuillonCli, QueueFilesAreConvertedAndATransferNotDoneIsNoSuccess) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    TempDir home;
+    const std::vector<TQueueEntry> entries = {
+        {qkFolderDownload, "/pub/a dir/", "", "/tmp/dl/"},
+        {qkFileDownload, "/pub/文件.txt", "12,345", "/tmp/dl/文件.txt"},
+    };
+    TSiteQueueHost host;
+    host.host = Vsftpd().host;
+    host.port = std::to_string(Vsftpd().port);
+    host.user = Vsftpd().user;
+    host.password = Vsftpd().password;
+    const std::string siteQueue = home.Write("in.qsq", FormatSiteQueueFile(host, entries));
+
+    CliRun converted =
+        RunCli("--queue " + siteQueue + " --save-queue " + home.File("out.qqf"), home);
+    EXPECT_EQ(converted.status, 0) << converted.errors;
+    EXPECT_EQ(ParseQueueFile(home.Read("out.qqf"), "out.qqf").entries, entries);
+
+    CliRun missing = RunCli("--queue " + home.File("none.qqf") + " 127.0.0.1:1", home);
+    EXPECT_EQ(missing.status, 4);
+    EXPECT_NE(missing.errors.find("cannot read the queue file"), std::string::npos);
+    EXPECT_EQ(RunCli("--queue", home).status, 2);
+
+    // The site-queue file names the server: the session logs in there, but nothing transfers
+    // the queue from the command line yet, and the exit status says so.
+    CliRun connected = RunCli("--queue " + siteQueue, home);
+    EXPECT_EQ(connected.status, 4) << connected.errors;
+    EXPECT_NE(connected.errors.find("230 "), std::string::npos) << connected.errors;
+    EXPECT_NE(connected.errors.find("2 entries that were not transferred"), std::string::npos);
 }
 
 TEST(QuillonCli, WrongPasswordEndsWithAFailure) {
