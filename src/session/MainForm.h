@@ -18,6 +18,7 @@
 #include "settings/Settings.h"
 #include "sites/SiteStore.h"
 #include "transfer/Queue.h"
+#include "transfer/QueueBuilding.h"
 #include "transfer/QueueLog.h"
 #include "transfer/QueueMenuState.h"
 #include "transfer/QueueSaveDialog.h"
@@ -168,6 +169,11 @@ class TfrmMain {
 
     // ---- the transfer queue: a view passes its selection, then gives the command ---------------
     void QueueSelect(const std::vector<size_t>& rows);
+    // The selected rows of a pane go to the end of the queue (downloads from the remote pane,
+    // uploads from the local pane); rows a queue file could not hold are left out with a log line.
+    void AddSelectionToQueue(bool remote);
+    // Files and folders dropped from the desktop onto the queue become uploads.
+    void QueueFilesDropped(const std::vector<std::string>& paths);
     QueueMenuState QueueMenu() const;
     void QueueDelete();
     void QueueClear();
@@ -214,6 +220,7 @@ class TfrmMain {
   private:
     TQueueSaveSource QueueSaveSource() const;
     void QueueEdited();
+    void AddToQueue(const TQueueAddition& addition);
 
   public:
     void ShowStatus(int number, std::int64_t attempt = 0);

@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "session/MainForm.h"
 #include "session/StatusTexts.h"
+#include "transfer/QueueBuilding.h"
 #include "transfer/QueueFile.h"
 #include "transfer/QueueFileFormat.h"
 #include "transfer/QueueTotals.h"
@@ -19,6 +20,33 @@ void TfrmMain::QueueEdited() {
 
 void TfrmMain::QueueSelect(const std::vector<size_t>& rows) {
     Queue.SelectOnly(rows);
+}
+
+void TfrmMain::AddSelectionToQueue(bool remote) {
+    const TQuillListView& view = remote ? RemoteView : LocalView;
+    std::vector<TPaneRowData> rows;
+    for (size_t index : view.SelectedIndexes()) {
+        const TPaneRow& row = view.Row(index);
+        rows.push_back({row.Caption, row.SizeText, row.ImageIndex == kImageFile});
+    }
+    const std::string remoteDirectory = Connected() ? RemoteDirectory : std::string();
+    TQueueAddition addition = remote
+                                  ? quillon::AddSelectionToQueue(TQueuePane::Remote, rows,
+                                                                 remoteDirectory, LocalDirectory)
+                                  : quillon::AddSelectionToQueue(TQueuePane::Local, rows,
+                                                                 LocalDirectory, remoteDirectory);
+    AddToQueue(addition);
+}
+
+void TfrmMain::QueueFilesDropped(const std::vector<std::string>& paths) {
+    AddToQueue(QueueFileDrop(paths, Connected() ? RemoteDirectory : std::string()));
+}
+
+void TfrmMain::AddToQueue(const TQueueAddition& addition) {
+    LogQueueLines(addition.log);
+    for (const TQueueEntry& entry : addition.entries)
+        if (auto refusal = Queue.Add(entry)) LogLine(*refusal, lcError);
+    QueueEdited();
 }
 
 QueueMenuState TfrmMain::QueueMenu() const {

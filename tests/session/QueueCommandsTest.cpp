@@ -66,6 +66,25 @@ TEST(QueueCommands, EditingFollowsTheSelectionAndProtectsTheEntryInProgress) {
     }
 }
 
+TEST(QueueCommands, PaneSelectionsAndDesktopDropsBecomeEntries) {
+    TempDir local;
+    local.Write("up.txt", "12345");
+    local.Write("folder/inner.txt", "x");
+    QueueSession s;
+    ASSERT_TRUE(s.main.LocalPathChosen(local.path() + "/"));
+    for (size_t i = 0; i < s.main.LocalView.Count(); ++i)
+        s.main.LocalView.SetSelected(i, s.main.LocalView.Row(i).Caption != "..");
+    s.main.AddSelectionToQueue(false);
+    const std::string dir = local.path() + "/";
+    // Without a session the uploads go to the remote base, decided when the run starts.
+    EXPECT_EQ(s.main.Queue.Entries(),
+              (std::vector<TQueueEntry>{{qkFolderUpload, dir + "folder", "", "~/folder/"},
+                                        {qkFileUpload, dir + "up.txt", "5", "~/up.txt"}}));
+    s.main.QueueFilesDropped({local.File("up.txt")});
+    ASSERT_EQ(s.main.Queue.Count(), 3u);
+    EXPECT_EQ(s.main.Queue[2].Target, "~/up.txt");
+}
+
 TEST(QueueCommands, TheTargetEditorAsksOrSaysWhyNot) {
     QueueSession s;
     s.Fill({"a", "b"});
