@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
         controller.AppException(where, ExceptionText(error));
     });
     MainWindow window(controller, ui, settings, &history);
+    controller.UseSettingsFile(&files->SettingsFile());
     controller.Start();
     window.RestoreLayout(files->SettingsFile(), files->FirstRun());
     window.show();

@@ -44,6 +44,8 @@ void TfrmMain::ApplyOrdering(bool mixed) {
 
 void TfrmMain::Start() {
     SetState(ssDisconnected);
+    // The question needs the window on screen: it comes once the loop runs.
+    if (settingsFile_) loop_.Post([this] { AskAboutInterruptedQueue(); });
 }
 
 void TfrmMain::QuickFieldEdited(TQuickField field, const std::string& text) {
@@ -91,6 +93,7 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::EndSession() {
+    KeepInterruptedQueue();
     // Written straight away: a keep-alive awaiting its reply or a running operation would hold
     // a queued QUIT back until after the connection is gone.
     if (FTP.Connected() && !FTP.Connecting) FTP.WriteCommand("QUIT");

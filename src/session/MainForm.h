@@ -132,8 +132,16 @@ class TfrmMain {
 
     // ---- operations -------------------------------------------------------------------------
     // What the front end does once it has built the controller: the session starts out
-    // disconnected.
+    // disconnected, and with a settings file (the desktop program) the question about a batch an
+    // earlier run left unfinished follows as soon as the loop runs.
     void Start();
+    // The settings file that keeps which site an interrupted batch ran against; none for
+    // quillon-cli, which never asks about the desktop's batches.
+    void UseSettingsFile(IniFile* file) { settingsFile_ = file; }
+    // The start-up question about the restart file; Yes loads the batch and connects to its site.
+    void AskAboutInterruptedQueue();
+    // At the end of the program: the queue of a run still going is kept for the next start.
+    void KeepInterruptedQueue();
     // The view's quick-connect fields were edited by the user.
     enum class TQuickField { User, Password, Port };
     void QuickFieldEdited(TQuickField field, const std::string& text);
@@ -273,6 +281,7 @@ class TfrmMain {
     const char* MissingHost() const;
 
     TSessionState state_ = ssStarting;
+    IniFile* settingsFile_ = nullptr;
     EventLoop& loop_;
     TUserInterface& ui_;
     Settings& settings_;

@@ -1,0 +1,66 @@
+// A batch the program's end interrupted: kept in the restart file at the end, offered again at
+// the next start. The file and its rules live in the transfer layer; here they meet the session
+// (which site, is a run active) and the person at the screen.
+#include "platform/IniFile.h"
+#include "session/MainForm.h"
+#include "session/StatusTexts.h"
+#include "transfer/RestartFile.h"
+
+namespace quillon {
+
+namespace {
+
+TRestartAnswer RestartAnswerOf(DialogResult result) {
+    switch (result) {
+        case DialogResult::Yes:
+            return TRestartAnswer::Yes;
+        case DialogResult::No:
+            return TRestartAnswer::No;
+        default:
+            return TRestartAnswer::Cancel;
+    }
+}
+
+}  // namespace
+
+void TfrmMain::AskAboutInterruptedQueue() {
+    if (!settingsFile_) return;
+    // Read first: answering erases the key.
+    const std::string site = settingsFile_->ReadString("Queue", "Site", "");
+    const std::optional<std::string> question =
+        RestartQuestionAtStartup(dataDirectory_, *settingsFile_);
+    if (!question) return;
+    const TRestartAnswer answer = RestartAnswerOf(
+        ui_.ShowMessage(MessageKind::Confirmation, *question, MessageButtons::YesNoCancel));
+    TQueueLog log;
+    const TRestartOutcome outcome =
+        AnswerRestartQuestion(answer, dataDirectory_, *settingsFile_, Queue, log);
+    LogQueueLines(log);
+    QueueEdited();
+    if (answer != TRestartAnswer::Yes) return;
+    if (outcome.loadFailed) {
+        ui_.ShowMessage(MessageKind::Error, kRestartLoadFailedMessage, MessageButtons::Ok);
+        return;
+    }
+    if (outcome.loaded == 0 || site.empty()) return;
+    ServerTextEdited(site);
+    ui_.FieldsChanged();
+    // The batch resumes where it stopped: the pending action keeps the site's own start
+    // directory from replacing the batch's.
+    PendingAction = paResumeQueue;
+    FTP.InitialDirectory = outcome.initialDirectory;
+    SetState(ssLoggedIn);
+    ConnectRoutine();
+}
+
+void TfrmMain::KeepInterruptedQueue() {
+    if (!settingsFile_ ||
+        !ShouldKeepInterruptedQueue(TransferInProgress(), !CurrentSite.empty(), Queue.Count()))
+        return;
+    std::string error;
+    if (!quillon::KeepInterruptedQueue(dataDirectory_, *settingsFile_, CurrentSite, Queue.Entries(),
+                                       error))
+        LogLine(error, lcError);
+}
+
+}  // namespace quillon

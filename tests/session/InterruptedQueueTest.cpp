@@ -1,0 +1,99 @@
+// The batch an earlier run left unfinished: the question at start-up and its three answers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "platform/IniFile.h"
+#include "platform/PollEventLoop.h"
+#include "session/MainForm.h"
+#include "session/RecordingUi.h"
+#include "settings/History.h"
+#include "sites/SiteStore.h"
+#include "support/FakeFtpServer.h"
+#include "support/TempDir.h"
+#include "transfer/RestartFile.h"
+
+namespace quillon::test {
+namespace {
+
+using namespace script;
+
+struct DesktopStart {
+    TempDir dir;
+    PollEventLoop loop;
+    RecordingUi ui;
+    Settings settings;
+    IniFile ini{dir.File("quillon.ini"), IniFile::Mode::WriteThrough, true};
+    ConnectionHistory history{ini};
+    SiteStore sites{dir.File("sites.ini"), dir.File("stats.dat")};
+    TfrmMain main{loop, ui, settings, &sites, &history, dir.path() + "/"};
+    const std::vector<TQueueEntry> batch = {
+        {qkFileDownload, "/pub/deep/one.bin", "1,000", "/tmp/one.bin"},
+        {qkFileDownload, "/pub/two.bin", "2,000", "/tmp/two.bin"},
+    };
+
+    // A restart file left by a run against the stored site "Work" at port.
+    void LeaveBatch(std::uint16_t port) {
+        SiteRecord site;
+        site.host = "127.0.0.1";
+        site.port = std::to_string(port);
+        sites.WriteSite("Work", site);
+        std::string error;
+        ASSERT_TRUE(WriteRestartFile(dir.path() + "/", batch, error)) << error;
+        ini.WriteString("Queue", "Site", "Work");
+    }
+    void StartDesktop() {
+        settings.retry = 1;
+        settings.delay = 5;
+        main.UseSettingsFile(&ini);
+        main.Start();
+        loop.RunUntil([&] { return !ui.messages.empty(); }, 2000);
+    }
+};
+
+TEST(InterruptedQueue, YesLoadsTheBatchAndConnectsToItsSiteInItsFolder) {
+    FakeFtpServer server;
+    server.Run({Send("220 hi\r\n"), ExpectThenSend("USER *", "230 ok\r\n"),
+                ExpectThenSend("SYST", "215 UNIX\r\n"), ExpectThenSend("REST 100", "500 no\r\n"),
+                ExpectThenSend("CWD /pub/deep/", "250 ok\r\n"),
+                ExpectThenSend("PWD", "257 \"/pub/deep\"\r\n")});
+    DesktopStart s;
+    s.LeaveBatch(server.port());
+    s.ui.answer = DialogResult::Yes;
+    s.StartDesktop();
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_EQ(s.ui.messages[0], "一批量传输到 \"Work\" 没有完成.你要立即连接并完成这个传输吗?");
+    EXPECT_EQ(s.main.Queue.Entries(), s.batch);
+    EXPECT_TRUE(server.WaitFinished(5000)) << server.Describe();
+    EXPECT_EQ(s.main.PendingAction, paResumeQueue);
+    EXPECT_FALSE(FileExists(RestartFilePath(s.dir.path() + "/")));
+    EXPECT_EQ(s.ini.ReadString("Queue", "Site", "gone"), "gone");
+}
+
+TEST(InterruptedQueue, NoAsksAgainNextTimeAndCancelForgetsTheSite) {
+    for (DialogResult answer : {DialogResult::No, DialogResult::Cancel}) {
+        SCOPED_TRACE(answer == DialogResult::No ? "no" : "cancel");
+        DesktopStart s;
+        s.LeaveBatch(RefusingLoopbackPort());
+        s.ui.answer = answer;
+        s.StartDesktop();
+        ASSERT_EQ(s.ui.messages.size(), 1u);
+        EXPECT_TRUE(s.main.Queue.Empty());
+        EXPECT_EQ(s.main.State, ssDisconnected) << "nothing connects";
+        EXPECT_TRUE(FileExists(RestartFilePath(s.dir.path() + "/")));
+        EXPECT_EQ(s.ini.ReadString("Queue", "Site", ""), answer == DialogResult::No ? "Work" : "");
+    }
+}
+
+TEST(InterruptedQueue, WithoutARestartFileNothingIsAsked) {
+    DesktopStart s;
+    s.ini.WriteString("Queue", "Site", "Stale");
+    s.StartDesktop();
+    EXPECT_TRUE(s.ui.messages.empty());
+    EXPECT_EQ(s.ini.ReadString("Queue", "Site", "gone"), "gone");
+}
+
+}  // namespace
+}  // namespace quillon::test
