@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/Locale.h"
 #include "platform/Paths.h"
+#include "transfer/SafeNames.h"
 
 namespace quillon {
 
@@ -40,6 +41,11 @@ TQueueAddition AddSelectionToQueue(TQueuePane pane, const std::vector<TPaneRowDa
     TQueueAddition addition;
     for (const auto& row : rows) {
         if (row.name == "..") continue;
+        if (!IsPlainName(row.name)) {
+            // A name from a hostile listing would put the target outside the chosen folder.
+            LogError(addition.log, UnsafeNameLine(row.name));
+            continue;
+        }
         TQueueEntry entry;
         if (row.isFile) {
             entry.Kind = upload ? qkFileUpload : qkFileDownload;

@@ -70,6 +70,18 @@ TEST(QueueBuildingSelection, ANameAQueueFileCannotHoldIsLeftOutWithOneLine) {
     EXPECT_NE(added.log[1].Text.find("/pub/quote\",comma"), std::string::npos);
 }
 
+TEST(QueueBuildingSelection, NamesThatWouldLeaveTheChosenFolderAreSkipped) {
+    std::vector<TPaneRowData> rows = {{"../escape", "1", true},
+                                      {"a/b", "2", false},
+                                      {".", "", false},
+                                      {"/etc/x", "3", true},
+                                      {"fine", "4", true}};
+    TQueueAddition added = AddSelectionToQueue(TQueuePane::Remote, rows, "/pub/", "/home/u/");
+    ASSERT_EQ(added.entries.size(), 1u);
+    EXPECT_EQ(added.entries[0].Target, "/home/u/fine");
+    EXPECT_EQ(added.log.size(), 4u) << "one line for each skipped name";
+}
+
 TEST(QueueBuildingDrop, DroppedPathsBecomeUploadsIntoTheRemoteDirectory) {
     TempDir dir;
     std::string file = dir.Write("data.bin", std::string(1234, 'x'));
