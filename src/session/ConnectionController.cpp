@@ -8,6 +8,7 @@
 #include "session/MainForm.h"
 #include "session/StatusTexts.h"
 #include "settings/StoredPassword.h"
+#include "transfer/TransferMode.h"
 
 namespace quillon {
 
@@ -40,6 +41,11 @@ void TfrmMain::ApplyOrdering(bool mixed) {
     RemoteView.Mixed = mixed;
     LocalView.Resort();
     RemoteView.Resort();
+}
+
+void TfrmMain::TransferModeClicked() {
+    TransferModeText = NextTransferModeText(TransferModeText);
+    ui_.TransferModeChanged();
 }
 
 void TfrmMain::Start() {
@@ -229,8 +235,8 @@ void TfrmMain::ConnectRoutineSteps() {
                                 Fields.port);
     }
     if (Session.transferMode) {
-        static const char* kModes[] = {"ASCII", "二进制", "自动"};
-        TransferModeText = kModes[static_cast<int>(*Session.transferMode)];
+        TransferModeText = quillon::TransferModeText(static_cast<int>(*Session.transferMode));
+        ui_.TransferModeChanged();
     }
     // The path box lists the new server's directories once the login has listed one.
     Remote.PathBox = {};

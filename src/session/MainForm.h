@@ -101,6 +101,7 @@ class TfrmMain {
     SessionSettings Session;
     std::string LocalDirectory;   // with a trailing "/"
     std::string RemoteDirectory;  // with a trailing separator; empty while disconnected
+    // The transfer-mode switch of the status bar: "自动", "ASCII" or "二进制".
     std::string TransferModeText = "自动";
     bool KeepAliveTicked = false;  // the keep-alive menu item
     TTransferQueue Queue;
@@ -145,6 +146,8 @@ class TfrmMain {
     // The view's quick-connect fields were edited by the user.
     enum class TQuickField { User, Password, Port };
     void QuickFieldEdited(TQuickField field, const std::string& text);
+    // A click on the transfer-mode switch: automatic, ASCII, binary, and round again.
+    void TransferModeClicked();
     // An entry of the server box's history list was chosen.
     void HistoryChosen(int index, const std::string& text);
     // The connect button: no pending action, state ssLoggedIn, then the connect routine.

@@ -70,6 +70,8 @@ class TUserInterface {
     virtual void RemotePaneCleared() {}
     // The local pane was read again.
     virtual void LocalPaneReread() {}
+    // The transfer-mode switch shows another mode.
+    virtual void TransferModeChanged() {}
     // A file row was double-clicked: remote (else local), and the DoubleClick setting's action
     // (0 transfer, 1 view, 2 edit, 3 queue).
     virtual void FileDoubleClicked(bool /*remote*/, int /*action*/) {}

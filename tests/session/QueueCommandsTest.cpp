@@ -85,6 +85,16 @@ TEST(QueueCommands, PaneSelectionsAndDesktopDropsBecomeEntries) {
     EXPECT_EQ(s.main.Queue[2].Target, "~/up.txt");
 }
 
+TEST(QueueCommands, TheTransferModeSwitchCyclesThroughItsModes) {
+    QueueSession s;
+    std::vector<std::string> shown{s.main.TransferModeText};
+    for (int click = 0; click < 3; ++click) {
+        s.main.TransferModeClicked();
+        shown.push_back(s.main.TransferModeText);
+    }
+    EXPECT_EQ(shown, (Names{"自动", "ASCII", "二进制", "自动"}));
+}
+
 TEST(QueueCommands, TheTargetEditorAsksOrSaysWhyNot) {
     QueueSession s;
     s.Fill({"a", "b"});
