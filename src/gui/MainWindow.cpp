@@ -30,6 +30,7 @@
 #include "gui/ProgressPanel.h"
 #include "gui/QtText.h"
 #include "gui/QueueItemModel.h"
+#include "gui/RowDrag.h"
 #include "gui/WinConsole.h"
 #include "session/MainForm.h"
 #include "ui/CountPanel.h"
@@ -188,12 +189,13 @@ void MainWindow::BuildQuickConnectBar() {
 
 void MainWindow::BuildPanes() {
     TfrmMain& main = *controller_;
-    auto makePane = [this](TQuillListView& view, PaneItemModel*& model, QTreeView*& pane,
-                           const char* name) {
-        model = new PaneItemModel(view, this);
+    auto makePane = [this](TQuillListView& view, TRowSource source, PaneItemModel*& model,
+                           QTreeView*& pane, const char* name) {
+        model = new PaneItemModel(view, source, this);
         pane = new QTreeView(this);
         pane->setObjectName(name);
         pane->setModel(model);
+        pane->setDragEnabled(true);
         pane->setRootIsDecorated(false);
         pane->setUniformRowHeights(true);
         pane->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -206,8 +208,8 @@ void MainWindow::BuildPanes() {
         connect(pane->header(), &QHeaderView::sectionClicked, model,
                 Guarded([model](int column) { model->ColumnClicked(column); }));
     };
-    makePane(main.LocalView, localModel_, localPane_, "LocalView");
-    makePane(main.RemoteView, remoteModel_, remotePane_, "RemoteView");
+    makePane(main.LocalView, TRowSource::Local, localModel_, localPane_, "LocalView");
+    makePane(main.RemoteView, TRowSource::Remote, remoteModel_, remotePane_, "RemoteView");
     connect(localPane_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             Guarded([this](const QItemSelection&, const QItemSelection&) {
                 PaneSelectionChanged(localPane_, controller_->LocalView, localCount_);
@@ -239,6 +241,7 @@ void MainWindow::BuildPanes() {
         icons->setModel(details->model());
         icons->setSelectionModel(details->selectionModel());
         icons->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        icons->setDragEnabled(true);
         icons->setResizeMode(QListView::Adjust);
         icons->installEventFilter(this);
         connect(icons, &QAbstractItemView::doubleClicked, this,
@@ -266,14 +269,7 @@ void MainWindow::BuildPanes() {
     panes_->addWidget(PaneColumn(panes_, localPathBox_, localStack_, localCount_));
     panes_->addWidget(PaneColumn(panes_, remotePathBox_, remoteStack_, remoteCount_));
 
-    queueModel_ = new QueueItemModel(main.Queue, this);
-    queue_ = new QTreeView(this);
-    queue_->setObjectName("Queue");
-    queue_->setModel(queueModel_);
-    queue_->setRootIsDecorated(false);
-    queue_->setUniformRowHeights(true);
-    queue_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    queue_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    BuildQueueView();
     for (QAbstractItemView* list :
          {static_cast<QAbstractItemView*>(queue_), static_cast<QAbstractItemView*>(remotePane_),
           static_cast<QAbstractItemView*>(remoteIcons_)}) {
@@ -372,12 +368,6 @@ void MainWindow::ShowRewrittenFields() {
     UpdateControls();
 }
 
-void MainWindow::ReloadQueue() {
-    queueModel_->Reload();
-    for (int column = 0; column < queueModel_->columnCount(); ++column)
-        queue_->resizeColumnToContents(column);
-}
-
 void MainWindow::SetViewStyle(bool remote, int style) {
     QTreeView* details = remote ? remotePane_ : localPane_;
     QListView* icons = remote ? remoteIcons_ : localIcons_;
@@ -405,6 +395,11 @@ void MainWindow::SetViewStyle(bool remote, int style) {
         icons->setGridSize(QSize());
     }
     icons->setWrapping(true);
+    // Changing the mode resets dragging and dropping: rows stay in listing order and are dragged
+    // to other lists, and only the remote list takes files from the desktop.
+    icons->setMovement(QListView::Static);
+    icons->setDragEnabled(true);
+    icons->viewport()->setAcceptDrops(remote);
     stack->setCurrentWidget(icons);
 }
 
@@ -421,13 +416,20 @@ void MainWindow::PaneDoubleClicked(QAbstractItemView* pane) {
     }
 }
 
-bool MainWindow::FileDropEvent(QObject* watched, QEvent* event) {
+bool MainWindow::DropEvent(QObject* watched, QEvent* event) {
     const auto type = event->type();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
     const bool toQueue = watched == queue_->viewport();
     const bool toRemote = watched == remotePane_->viewport() || watched == remoteIcons_->viewport();
     if (!toQueue && !toRemote) return false;
     auto* drop = static_cast<QDropEvent*>(event);
+    if (toQueue) {
+        if (auto rows = ReadDraggedRows(drop->mimeData())) return RowsDropEvent(*rows, drop);
+    }
+    return FileDropEvent(toQueue, drop);
+}
+
+bool MainWindow::FileDropEvent(bool toQueue, QDropEvent* drop) {
     std::vector<std::string> paths;
     if (drop->mimeData()->hasUrls()) {
         for (const QUrl& url : drop->mimeData()->urls())
@@ -442,9 +444,12 @@ bool MainWindow::FileDropEvent(QObject* watched, QEvent* event) {
     }
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    if (type == QEvent::Drop && controller_->OnFileDrop)
-        controller_->OnFileDrop(
-            toQueue ? TfrmMain::TDropTarget::Queue : TfrmMain::TDropTarget::RemotePane, paths);
+    if (drop->type() != QEvent::Drop) return true;
+    if (toQueue) {
+        controller_->QueueFilesDropped(paths);
+    } else if (controller_->OnFileDrop) {
+        controller_->OnFileDrop(TfrmMain::TDropTarget::RemotePane, paths);
+    }
     return true;
 }
 
@@ -459,7 +464,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::FilterEvent(QObject* watched, QEvent* event) {
-    if (FileDropEvent(watched, event)) return true;
+    if (DropEvent(watched, event)) return true;
+    if (watched == queue_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        RunQueueCommand([](TfrmMain& main) { main.QueueDelete(); });
+        return true;
+    }
     if (event->type() == QEvent::Resize && watched == localPane_->parentWidget()) {
         LayoutStatusBar();
         return false;

@@ -2,18 +2,22 @@
 // The main window: a thin view over the application controller (TfrmMain). Every decision is the
 // controller's; the window forwards the user's input to it and redraws what it reports.
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/GuiUserInterface.h"
 #include "settings/WindowLayout.h"
 
 class QAbstractItemView;
+class QDropEvent;
 class QComboBox;
 class QListView;
 class QStackedWidget;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QSplitter;
 class QTreeView;
@@ -31,6 +35,7 @@ class TfrmMain;
 class TQuillListView;
 class TWinConsole;
 struct Settings;
+struct TDraggedRows;
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
@@ -64,6 +69,13 @@ class MainWindow final : public QMainWindow {
     QSplitter* QueueSplitter() const { return bottom_; }
     QTreeView* QueueView() const { return queue_; }
     QueueItemModel& QueueModel() { return *queueModel_; }
+    // The queue's pop-up menu; its items are named after the commands (queDelete, ...).
+    QMenu* QueuePopupMenu() const { return queueMenu_; }
+    // Asks for a queue file to open: title and Qt filter; an empty answer means cancelled.
+    using QueueFileChooser =
+        std::function<QString(QWidget* parent, const QString& title, const QString& filter)>;
+    // Replaces the native open dialog (tests answer without one).
+    void SetQueueFileChooser(QueueFileChooser chooser);
     QListView* LocalIconView() const { return localIcons_; }
     QListView* RemoteIconView() const { return remoteIcons_; }
 
@@ -140,9 +152,25 @@ class MainWindow final : public QMainWindow {
     // Copies the pane's selection into the controller's list, then shows the selection form.
     void PaneSelectionChanged(QTreeView* pane, TQuillListView& view, QLabel* panel);
     void PaneDoubleClicked(QAbstractItemView* pane);
-    // Files dragged in from the file manager onto the remote pane or the queue; true when the
-    // event was one of those.
-    bool FileDropEvent(QObject* watched, QEvent* event);
+    // Files dragged in from the file manager onto the remote pane or the queue, and rows dragged
+    // onto the queue; true when the event was one of those.
+    bool DropEvent(QObject* watched, QEvent* event);
+    bool FileDropEvent(bool toQueue, QDropEvent* drop);
+    bool RowsDropEvent(const TDraggedRows& rows, QDropEvent* drop);
+    bool QueueRowDropped(const TDraggedRows& rows, QDropEvent* drop);
+    // The pane shows exactly rows as selected, so the controller queues what was dragged.
+    void SelectPaneRows(QTreeView* pane, const std::vector<int>& rows);
+    void BuildQueueView();
+    void BuildQueueMenu();
+    void ShowQueueMenu(const QPoint& position);
+    // Enables the pop-up menu's items by the controller's rules for the view's selection.
+    void UpdateQueueMenu();
+    // The view's selection goes to the controller first, and comes back from it afterwards.
+    void RunQueueCommand(const std::function<void(TfrmMain&)>& command);
+    std::vector<size_t> QueueViewSelection() const;
+    void RestoreQueueSelection();
+    void SaveQueue();
+    void LoadQueue();
     void LocalPathChosen(int index);
     void RemotePathChosen(int index);
     void SaveLayout();
@@ -174,6 +202,10 @@ class MainWindow final : public QMainWindow {
     QSplitter* bottom_ = nullptr;
     QTreeView* queue_ = nullptr;
     QueueItemModel* queueModel_ = nullptr;
+    QMenu* queueMenu_ = nullptr;
+    QueueFileChooser queueFileChooser_;
+    // Set while the view's selection is being rebuilt from the controller's.
+    bool restoringQueueSelection_ = false;
     QListView* localIcons_ = nullptr;
     QListView* remoteIcons_ = nullptr;
     QStackedWidget* localStack_ = nullptr;

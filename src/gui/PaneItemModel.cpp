@@ -30,8 +30,21 @@ QIcon RowIcon(int imageIndex) {
 
 }  // namespace
 
-PaneItemModel::PaneItemModel(TQuillListView& view, QObject* parent)
-    : QAbstractTableModel(parent), view_(view) {}
+PaneItemModel::PaneItemModel(TQuillListView& view, TRowSource source, QObject* parent)
+    : QAbstractTableModel(parent), view_(view), source_(source) {}
+
+Qt::ItemFlags PaneItemModel::flags(const QModelIndex& index) const {
+    return QAbstractTableModel::flags(index) |
+           (index.isValid() ? Qt::ItemIsDragEnabled : Qt::NoItemFlags);
+}
+
+QStringList PaneItemModel::mimeTypes() const {
+    return {kDraggedRowsMimeType};
+}
+
+QMimeData* PaneItemModel::mimeData(const QModelIndexList& indexes) const {
+    return DraggedRowsMime(source_, indexes);
+}
 
 int PaneItemModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(view_.Count());

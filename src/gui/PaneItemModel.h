@@ -4,6 +4,7 @@
 // rebuilt.
 #include <QAbstractTableModel>
 
+#include "gui/RowDrag.h"
 #include "ui/PaneModel.h"
 
 namespace quillon {
@@ -12,13 +13,17 @@ class PaneItemModel final : public QAbstractTableModel {
     Q_OBJECT
 
   public:
-    explicit PaneItemModel(TQuillListView& view, QObject* parent = nullptr);
+    // source: what a drag of the rows says they are.
+    PaneItemModel(TQuillListView& view, TRowSource source, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
 
     // The list changed behind the model's back (a new listing, a re-read folder).
     void Reload();
@@ -30,6 +35,7 @@ class PaneItemModel final : public QAbstractTableModel {
 
   private:
     TQuillListView& view_;
+    TRowSource source_;
 };
 
 }  // namespace quillon

@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include "gui/QtText.h"
+#include "gui/RowDrag.h"
 
 namespace quillon {
 
@@ -64,6 +65,19 @@ QVariant QueueItemModel::headerData(int section, Qt::Orientation orientation, in
         section >= columnCount())
         return QVariant();
     return QString::fromUtf8(kQueueColumnCaptions[static_cast<std::size_t>(section)]);
+}
+
+Qt::ItemFlags QueueItemModel::flags(const QModelIndex& index) const {
+    return QAbstractTableModel::flags(index) |
+           (index.isValid() ? Qt::ItemIsDragEnabled : Qt::NoItemFlags);
+}
+
+QStringList QueueItemModel::mimeTypes() const {
+    return {kDraggedRowsMimeType};
+}
+
+QMimeData* QueueItemModel::mimeData(const QModelIndexList& indexes) const {
+    return DraggedRowsMime(TRowSource::Queue, indexes);
 }
 
 void QueueItemModel::Reload() {

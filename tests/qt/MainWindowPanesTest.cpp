@@ -234,17 +234,22 @@ TEST(MainWindowPanes, QueueListShowsTheEntriesTheControllerAdds) {
     main.Abort();
 }
 
-TEST(MainWindowPanes, FilesDroppedFromTheFileManagerReachTheController) {
+TEST(MainWindowPanes, FilesDroppedFromTheFileManagerReachTheQueueOrTheController) {
     PaneWindow w;
     w.window.show();
+    TempDir desktop;
+    desktop.Write("a b.txt", "12345");
+    std::filesystem::create_directory(desktop.File("目录"));
     TfrmMain& main = w.window.Controller();
-    std::vector<std::pair<TfrmMain::TDropTarget, std::vector<std::string>>> drops;
+    std::vector<std::vector<std::string>> remoteDrops;
     main.OnFileDrop = [&](TfrmMain::TDropTarget target, const std::vector<std::string>& paths) {
-        drops.emplace_back(target, paths);
+        EXPECT_EQ(target, TfrmMain::TDropTarget::RemotePane);
+        remoteDrops.push_back(paths);
     };
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile("/tmp/a b.txt"), QUrl("https://example.com/x"),
-                   QUrl::fromLocalFile("/tmp/目录")});
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(desktop.File("a b.txt"))),
+                   QUrl("https://example.com/x"),
+                   QUrl::fromLocalFile(QString::fromStdString(desktop.File("目录")))});
     QMimeData text;
     text.setText("not a file");
     // Returns whether the drop was accepted.
@@ -256,7 +261,7 @@ TEST(MainWindowPanes, FilesDroppedFromTheFileManagerReachTheController) {
         QApplication::sendEvent(viewport, &drop);
         return drop.isAccepted();
     };
-    const std::vector<std::string> expected{"/tmp/a b.txt", "/tmp/目录"};
+    const std::vector<std::string> expected{desktop.File("a b.txt"), desktop.File("目录")};
 
     EXPECT_TRUE(dropOn(w.window.QueueView()->viewport(), files));
     EXPECT_FALSE(dropOn(w.window.QueueView()->viewport(), text));
@@ -267,11 +272,17 @@ TEST(MainWindowPanes, FilesDroppedFromTheFileManagerReachTheController) {
     EXPECT_FALSE(dropOn(w.window.RemotePane()->viewport(), files)) << "busy with a command";
     main.SetState(ssDisconnected);
 
-    ASSERT_EQ(drops.size(), 2u);
-    EXPECT_EQ(drops[0].first, TfrmMain::TDropTarget::Queue);
-    EXPECT_EQ(drops[0].second, expected);
-    EXPECT_EQ(drops[1].first, TfrmMain::TDropTarget::RemotePane);
-    EXPECT_EQ(drops[1].second, expected);
+    // Without a session the uploads go to the remote directory of the run ("~/").
+    QueueItemModel& queue = w.window.QueueModel();
+    ASSERT_EQ(queue.rowCount(), 2);
+    EXPECT_EQ(main.Queue[0].Kind, qkFileUpload);
+    EXPECT_EQ(queue.data(queue.index(0, 0)).toString().toStdString(), expected[0]);
+    EXPECT_EQ(queue.data(queue.index(0, 1)).toString(), "5");
+    EXPECT_EQ(queue.data(queue.index(0, 2)).toString(), "~/a b.txt");
+    EXPECT_EQ(main.Queue[1].Kind, qkFolderUpload);
+    EXPECT_EQ(queue.data(queue.index(1, 2)).toString(), QString::fromUtf8("~/目录/"));
+    ASSERT_EQ(remoteDrops.size(), 1u);
+    EXPECT_EQ(remoteDrops[0], expected);
 }
 
 TEST(MainWindowPanes, HideHeaderAndSelectLineAreApplied) {

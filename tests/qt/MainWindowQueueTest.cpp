@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gui/MainWindow.h"
+#include "gui/PaneItemModel.h"
+#include "gui/QueueDialog.h"
+#include "gui/QueueItemModel.h"
+#include "qt/DialogControls.h"
+#include "qt/TestWindow.h"
+#include "session/MainForm.h"
+#include "support/TempDir.h"
+#include "support/TestServers.h"
+
+namespace quillon::test {
+namespace {
+
+TQueueEntry Download(const std::string& name) {
+    return {qkFileDownload, "/pub/" + name, "1,024", "/tmp/in/" + name};
+}
+
+struct QueueWindow : TestWindow {
+    QueueWindow() { window.show(); }
+    ~QueueWindow() {
+        if (main.Connected()) {
+            main.Disconnect();
+            loop.RunUntil([] { return false; }, 50);
+        }
+    }
+
+    QTreeView& View() { return *window.QueueView(); }
+    QueueItemModel& Model() { return window.QueueModel(); }
+
+    // Queues downloads of the named files, as a command of the controller would.
+    void Fill(const std::vector<std::string>& names) {
+        for (const std::string& name : names) main.Queue.Add(Download(name));
+        ui.QueueChanged();
+    }
+    // The file names the list shows, top to bottom.
+    std::vector<std::string> Shown() {
+        std::vector<std::string> names;
+        for (int row = 0; row < Model().rowCount(); ++row) {
+            const std::string source = Model().data(Model().index(row, 0)).toString().toStdString();
+            names.push_back(source.substr(source.rfind('/') + 1));
+        }
+        return names;
+    }
+    // Selects rows as clicks with Ctrl would.
+    void Select(const std::vector<int>& rows) {
+        View().clearSelection();
+        for (int row : rows)
+            View().selectionModel()->select(
+                Model().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    std::vector<int> SelectedInView() {
+        std::vector<int> rows;
+        for (const QModelIndex& index : View().selectionModel()->selectedRows())
+            rows.push_back(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    // Right click in the list; returns the names of the items the menu offers enabled.
+    std::set<std::string> OpenMenu() {
+        const QPoint at(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, View().viewport()->mapToGlobal(at));
+        QApplication::sendEvent(View().viewport(), &event);
+        QMenu* menu = window.QueuePopupMenu();
+        EXPECT_TRUE(menu->isVisible()) << "no pop-up menu";
+        std::set<std::string> enabled;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->isEnabled())
+                enabled.insert(action->objectName().toStdString());
+        menu->hide();
+        return enabled;
+    }
+    void Trigger(const char* name) {
+        auto* action = window.QueuePopupMenu()->findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr) << name;
+        OpenMenu();
+        ASSERT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+    }
+    // Drags the rows a list's model hands to a drag onto the queue's row (or its empty space
+    // below the rows when row is -1); returns whether the drop was taken.
+    bool DropOnQueue(QAbstractItemModel& from, const QModelIndexList& dragged, int row) {
+        std::unique_ptr<QMimeData> data(from.mimeData(dragged));
+        const QPoint at =
+            row >= 0 ? View().visualRect(Model().index(row, 0)).center() : BelowTheRows();
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(View().viewport(), &enter);
+        if (!enter.isAccepted()) return false;
+        QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(View().viewport(), &move);
+        if (!move.isAccepted()) return false;
+        QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(View().viewport(), &drop);
+        return drop.isAccepted();
+    }
+    QPoint BelowTheRows() {
+        const int rows = Model().rowCount();
+        if (rows == 0) return {5, 5};
+        return {5, View().visualRect(Model().index(rows - 1, 0)).bottom() + 3};
+    }
+    bool DragQueueRow(int from, int onto) {
+        return DropOnQueue(Model(), {Model().index(from, 0), Model().index(from, 2)}, onto);
+    }
+};
+
+using Names = std::vector<std::string>;
+
+struct MenuCase {
+    const char* name;
+    int entries;
+    std::vector<int> selected;
+    TSessionState state;
+    std::set<std::string> enabled;
+};
+
+TEST(MainWindowQueue, PopupMenuOffersTheCommandsTheQueueAllows) {
+    const MenuCase cases[] = {
+        {"empty queue", 0, {}, ssDisconnected, {"queLoadQueue"}},
+        {"nothing selected",
+         3,
+         {},
+         ssDisconnected,
+         {"queClear", "queQueueInfo", "queSaveQueue", "queLoadQueue"}},
+        {"one row selected",
+         3,
+         {1},
+         ssIdle,
+         {"queDelete", "queClear", "queMoveTop", "queMoveBottom", "queEditTarget", "queQueueInfo",
+          "queSaveQueue", "queLoadQueue"}},
+        {"two rows selected",
+         3,
+         {0, 2},
+         ssDisconnected,
+         {"queDelete", "queClear", "queEditTarget", "queQueueInfo", "queSaveQueue",
+          "queLoadQueue"}},
+        {"transfer running",
+         3,
+         {1},
+         ssReceiving,
+         {"queDelete", "queMoveTop", "queMoveBottom", "queEditTarget", "queQueueInfo",
+          "queSaveQueue", "queLoadQueue"}},
+    };
+    for (const MenuCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QueueWindow w;
+        Names names{"a", "b", "c"};
+        names.resize(static_cast<size_t>(c.entries));
+        w.Fill(names);
+        w.Select(c.selected);
+        w.main.SetState(c.state);
+        EXPECT_EQ(w.OpenMenu(), c.enabled);
+        w.main.SetState(ssDisconnected);
+    }
+}
+
+TEST(MainWindowQueue, MoveCommandsReorderTheRows) {
+    QueueWindow w;
+    w.Fill({"a", "b", "c", "d"});
+    w.Select({2});
+    w.Trigger("queMoveTop");
+    EXPECT_EQ(w.Shown(), (Names{"c", "a", "b", "d"}));
+    EXPECT_EQ(w.SelectedInView(), std::vector<int>{}) << "the moved row ends unselected";
+
+    w.Select({1});
+    w.Trigger("queMoveBottom");
+    EXPECT_EQ(w.Shown(), (Names{"c", "b", "d", "a"}));
+
+    // While a transfer runs the entry in progress stays first.
+    w.main.SetState(ssReceiving);
+    w.Select({2});
+    w.Trigger("queMoveTop");
+    EXPECT_EQ(w.Shown(), (Names{"c", "d", "b", "a"}));
+    w.main.SetState(ssDisconnected);
+}
+
+TEST(MainWindowQueue, DeleteAndClearRemoveRowsButNotTheEntryInProgress) {
+    QueueWindow w;
+    w.Fill({"a", "b", "c", "d"});
+    w.Select({1, 3});
+    w.Trigger("queDelete");
+    EXPECT_EQ(w.Shown(), (Names{"a", "c"}));
+
+    w.main.SetState(ssSending);
+    w.Select({0, 1});
+    w.Trigger("queDelete");
+    EXPECT_EQ(w.Shown(), (Names{"a"}));
+    w.main.SetState(ssDisconnected);
+
+    w.Fill({"e"});
+    w.Trigger("queClear");
+    EXPECT_EQ(w.Model().rowCount(), 0);
+}
+
+TEST(MainWindowQueue, DeleteKeyDeletesTheSelectedRows) {
+    QueueWindow w;
+    w.Fill({"a", "b", "c"});
+    w.Select({0, 2});
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(&w.View(), &press);
+    EXPECT_EQ(w.Shown(), (Names{"b"}));
+}
+
+TEST(MainWindowQueue, SelectionSurvivesEntriesAddedElsewhere) {
+    QueueWindow w;
+    TempDir desktop;
+    desktop.Write("new.txt", "x");
+    w.Fill({"a", "b", "c"});
+    w.Select({1});
+    w.main.QueueFilesDropped({desktop.File("new.txt")});
+    ASSERT_EQ(w.Model().rowCount(), 4);
+    EXPECT_EQ(w.SelectedInView(), std::vector<int>{1});
+}
+
+TEST(MainWindowQueue, EditTargetRetargetsTheSelectedRows) {
+    QueueWindow w;
+    w.Fill({"a", "b"});
+    w.Select({1});
+    QString asked;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!box) return;
+        asked = box->textValue();
+        box->setTextValue("/elsewhere/b.bin");
+        box->accept();
+    });
+    w.Trigger("queEditTarget");
+    QApplication::processEvents();
+    EXPECT_EQ(asked, "/tmp/in/b");
+    EXPECT_EQ(w.Model().data(w.Model().index(1, 2)).toString(), "/elsewhere/b.bin");
+    EXPECT_EQ(w.Model().data(w.Model().index(0, 2)).toString(), "/tmp/in/a");
+}
+
+TEST(MainWindowQueue, QueueInformationShowsTheTotals) {
+    QueueWindow w;
+    w.Fill({"a", "b"});
+    const QString text = MessageBoxText([&] { w.Trigger("queQueueInfo"); });
+    EXPECT_TRUE(text.startsWith(Utf8("队列概要:"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(Utf8("合计文件:2"))) << text.toStdString();
+}
+
+TEST(MainWindowQueue, DraggingARowOntoAnotherMovesIt) {
+    QueueWindow w;
+    w.Fill({"a", "b", "c", "d"});
+    EXPECT_TRUE(w.DragQueueRow(0, 2));
+    EXPECT_EQ(w.Shown(), (Names{"b", "c", "a", "d"})) << "moving down lands after the row";
+    EXPECT_TRUE(w.DragQueueRow(3, 1));
+    EXPECT_EQ(w.Shown(), (Names{"b", "d", "c", "a"})) << "moving up lands before the row";
+    EXPECT_FALSE(w.DragQueueRow(1, 1));
+    EXPECT_FALSE(w.DragQueueRow(1, -1)) << "below the rows";
+    EXPECT_EQ(w.Shown(), (Names{"b", "d", "c", "a"}));
+
+    w.main.SetState(ssReceiving);
+    EXPECT_FALSE(w.DragQueueRow(2, 0)) << "onto the entry in progress";
+    EXPECT_FALSE(w.DragQueueRow(0, 2)) << "the entry in progress";
+    EXPECT_EQ(w.Shown(), (Names{"b", "d", "c", "a"}));
+    EXPECT_TRUE(w.DragQueueRow(3, 1));
+    EXPECT_EQ(w.Shown(), (Names{"b", "a", "d", "c"}));
+    w.main.SetState(ssDisconnected);
+}
+
+int PaneRow(PaneItemModel& model, const QString& name) {
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (model.data(model.index(row, 0)).toString() == name) return row;
+    return -1;
+}
+
+TEST(MainWindowQueue, LocalRowsDroppedOnTheQueueBecomeUploads) {
+    QueueWindow w;
+    TempDir files;
+    files.Write("x.txt", "12345");
+    files.Write("y.txt", "1");
+    std::filesystem::create_directory(files.File("sub"));
+    w.main.LocalDirectory = files.path() + "/";
+    w.main.RefreshLocal();
+    PaneItemModel& local = w.window.LocalModel();
+    const int x = PaneRow(local, "x.txt");
+    const int sub = PaneRow(local, "sub");
+    ASSERT_GE(x, 0);
+    ASSERT_GE(sub, 0);
+    // The rows are dragged without being clicked first (a drag from the icon view's corner).
+    ASSERT_TRUE(
+        w.DropOnQueue(local, {local.index(x, 0), local.index(sub, 0), local.index(sub, 1)}, -1));
+    ASSERT_EQ(w.main.Queue.Count(), 2u);
+    const TQueueEntry& first = w.main.Queue[0];
+    const TQueueEntry& second = w.main.Queue[1];
+    const TQueueEntry& file = first.Kind == qkFileUpload ? first : second;
+    const TQueueEntry& folder = first.Kind == qkFileUpload ? second : first;
+    EXPECT_EQ(file, (TQueueEntry{qkFileUpload, files.File("x.txt"), "5", "~/x.txt"}));
+    EXPECT_EQ(folder, (TQueueEntry{qkFolderUpload, files.File("sub"), "", "~/sub/"}));
+    EXPECT_EQ(w.main.LocalView.SelectedCount(), 2u) << "the dragged rows are the pane's selection";
+    EXPECT_EQ(w.Model().rowCount(), 2);
+}
+
+TEST(MainWindowQueue, RemoteRowsDroppedOnTheQueueBecomeDownloads) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    QueueWindow w;
+    const TestServer& server = Vsftpd();
+    w.main.LocalDirectory = "/tmp/in/";
+    w.main.ServerTextEdited(server.host + ":" + server.user + ":" + server.password + ":" +
+                            std::to_string(server.port));
+    w.main.btnConnectClick();
+    ASSERT_TRUE(w.loop.RunUntil(
+        [&] { return w.main.State == ssIdle || w.main.State == ssDisconnected; }, 15000));
+    ASSERT_EQ(w.main.State, ssIdle) << w.window.LogText().toStdString();
+    PaneItemModel& remote = w.window.RemoteModel();
+    int row = -1;
+    for (int r = 0; r < remote.rowCount() && row < 0; ++r)
+        if (w.main.RemoteView.Row(static_cast<size_t>(r)).ImageIndex == kImageFile) row = r;
+    ASSERT_GE(row, 0) << "the server's root holds a file";
+    const std::string name = w.main.RemoteView.Row(static_cast<size_t>(row)).Caption;
+
+    ASSERT_TRUE(w.DropOnQueue(remote, {remote.index(row, 0)}, -1));
+    ASSERT_EQ(w.main.Queue.Count(), 1u);
+    EXPECT_EQ(w.main.Queue[0].Kind, qkFileDownload);
+    EXPECT_EQ(w.main.Queue[0].Source, w.main.RemoteDirectory + name);
+    EXPECT_EQ(w.main.Queue[0].Target, "/tmp/in/" + name);
+}
+
+TEST(MainWindowQueue, LoadCommandAsksForAQueueFileAndAppendsItsEntries) {
+    QueueWindow w;
+    TempDir dir;
+    w.Fill({"a", "b"});
+    std::string error;
+    ASSERT_TRUE(w.main.SaveQueueTo(dir.File("saved.qqf"), error)) << error;
+    w.Select({0});
+    w.Trigger("queDelete");
+
+    QString title;
+    QString filter;
+    QString answer;
+    w.window.SetQueueFileChooser([&](QWidget*, const QString& t, const QString& f) {
+        title = t;
+        filter = f;
+        return answer;
+    });
+    w.Trigger("queLoadQueue");
+    EXPECT_EQ(title, Utf8("载入队列"));
+    EXPECT_EQ(filter, Utf8("Quillon 站点队列(*.qsq);;Quillon 队列(*.qqf)"));
+    EXPECT_EQ(w.Shown(), (Names{"b"})) << "cancelled";
+
+    answer = QString::fromStdString(dir.File("saved.qqf"));
+    w.Trigger("queLoadQueue");
+    EXPECT_EQ(w.Shown(), (Names{"b", "a", "b"}));
+}
+
+TEST(MainWindowQueue, LoadCommandReadsSiteQueueFilesToo) {
+    QueueWindow w;
+    TempDir dir;
+    w.main.ServerTextEdited("ftp.example.com");
+    w.Fill({"a", "b"});
+    std::string error;
+    ASSERT_TRUE(w.main.SaveQueueTo(dir.File("site.qsq"), error)) << error;
+    w.Fill({"c"});
+    w.window.SetQueueFileChooser([&](QWidget*, const QString&, const QString&) {
+        return QString::fromStdString(dir.File("site.qsq"));
+    });
+    w.Trigger("queLoadQueue");
+    EXPECT_EQ(w.Shown(), (Names{"a", "b"})) << "a site queue replaces the queue";
+}
+
+TEST(MainWindowQueue, SaveCommandWritesTheQueueFromTheSaveDialog) {
+    QueueWindow w;
+    TempDir dir;
+    w.Fill({"a", "b"});
+    const std::string path = dir.File("out.qqf");
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmQueue*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        seen = true;
+        Find<QRadioButton>(*dialog, "rdoQQF")->click();
+        Find<QLineEdit>(*dialog, "txtPathname")->setText(QString::fromStdString(path));
+        Find<QPushButton>(*dialog, "btnSave")->click();
+    });
+    w.Trigger("queSaveQueue");
+    QApplication::processEvents();
+    ASSERT_TRUE(seen) << "no save dialog";
+    ASSERT_TRUE(std::filesystem::exists(path));
+    w.Trigger("queClear");
+    w.main.LoadQueueFrom(path);
+    EXPECT_EQ(w.Shown(), (Names{"a", "b"}));
+}
+
+}  // namespace
+}  // namespace quillon::test
