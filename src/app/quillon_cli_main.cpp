@@ -39,8 +39,9 @@ const char* kHelp =
     "  --quiet            print only errors and the listing\n"
     "  --remember         record the target in the connection history of the desktop program\n"
     "  --queue FILE       load a queue file (.qqf) or a site-queue file (.qsq, told apart by\n"
-    "                     content); a site-queue file also gives the host and login, so TARGET\n"
-    "                     may be left out\n"
+    "                     content) and transfer it after the login; a site-queue file also gives\n"
+    "                     the host and login, so TARGET may be left out. A TARGET naming a file\n"
+    "                     (ftp://host/dir/file) downloads it into the current directory\n"
     "  --save-queue FILE  write the queue before connecting: a site-queue file with the session's\n"
     "                     host data when FILE ends in .qsq, else a queue file; without a TARGET\n"
     "                     nothing is connected (a conversion)\n"
@@ -53,8 +54,8 @@ const char* kHelp =
     "\n"
     "Exit status: 0 when the session did what was asked, 1 when the connection or login failed,\n"
     "2 for a usage error, 3 when the server refused the start directory or the listing failed,\n"
-    "4 when a queue file could not be read or written, or a loaded queue was left untransferred\n"
-    "(transfers from the command line are not part of this version).\n";
+    "4 when a queue file could not be read or written, a queued file failed, or entries were left\n"
+    "untransferred.\n";
 
 // Prints the remote pane as tab-separated rows. On a terminal the names are escaped; into a pipe or
 // a file they stay exactly as the server sent them, so a script gets the real names.
@@ -168,7 +169,10 @@ int main(int argc, char** argv) {
         ui.Error("no host to connect to (give a TARGET or a site-queue file with a host)");
         return 2;
     }
-    main.btnConnectClick();
+    if (main.Queue.Empty())
+        main.btnConnectClick();
+    else
+        main.ConnectAndRunQueue();
 
     int exitCode = 0;
     for (;;) {
@@ -199,7 +203,10 @@ int main(int argc, char** argv) {
         exitCode = 3;
     }
     if (exitCode == 0 && list) PrintListing(main.RemoteView);
-    if (exitCode == 0 && !main.Queue.Empty()) {
+    if (exitCode == 0 && main.RunFailures > 0) {
+        ui.Error(std::to_string(main.RunFailures) + " of the queued files failed");
+        exitCode = 4;
+    } else if (exitCode == 0 && !main.Queue.Empty()) {
         ui.Error("the queue holds " + std::to_string(main.Queue.Count()) +
                  " entries that were not transferred");
         exitCode = 4;

@@ -15,16 +15,6 @@ class QTimer;
 
 namespace quillon {
 
-struct TDuplicateFacts {
-    bool upload = false;
-    std::string name;        // the file name the headline shows
-    std::string sourceLine;  // DuplicateFileLine of the file being transferred
-    std::string targetLine;  // DuplicateFileLine of the existing target
-    std::string renameFrom;  // LocalFile (download) or RemoteFile (upload)
-    bool resumeSupported = false;
-    bool countdown = false;  // "DialogTimer"
-};
-
 class TfrmResume final : public QDialog {
     Q_OBJECT
 

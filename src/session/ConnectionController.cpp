@@ -27,6 +27,10 @@ TfrmMain::TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, Site
     FTP.OnFtpError = [this](FtpError error, const std::string& text) { FTPFtpError(error, text); };
     FTP.OnListingDone = [this] { FTPListingDone(); };
     FTP.OnDirectoryChanged = [this] { FTPDirectoryChanged(); };
+    FTP.OnFileReceived = [this] { FTPFileReceived(); };
+    FTP.OnFileStored = [this] { FTPFileStored(); };
+    FTP.OnDirectoryCreated = [this] { FTPDirectoryCreated(); };
+    OnStartQueue = [this] { StartQueueRun(); };
     LocalView.Columns = {"文件名", "大小", "日期"};
     RemoteView.Columns = {"文件名", "大小", "日期", "属性"};
     // The panes order their rows like the list views they stand for: by the clicked column.
@@ -346,10 +350,11 @@ void TfrmMain::FTPLoggedIn() {
     RemoteDirectory = CurrentRemotePath();
     if (settings_.autoSendQueue) PendingAction = paSendQueue;
     if ((!Queue.Empty() && PendingAction == paResumeQueue) || PendingAction == paSendQueue) {
-        if (OnStartQueue)
-            OnStartQueue();
+        // The run starts once the first directory is listed, so that existing files are known.
+        if (settings_.autoRefresh)
+            RefreshRemote();
         else
-            EnterIdle();
+            StartPendingRun();
     } else if (settings_.autoRefresh) {
         RefreshRemote();
     } else if (ScriptRunning && OnScriptStep) {
@@ -404,6 +409,14 @@ void TfrmMain::FinishRemoteListing(bool succeeded) {
     else
         Remote.FinishListing(FTP.InitialDirectory, TransferInProgress(), succeeded);
     ui_.RemoteListingDone();
+    if (PendingAction == paSendQueue || PendingAction == paResumeQueue) {
+        StartPendingRun();
+        return;
+    }
+    if (TransferInProgress()) {
+        RunListingDone();
+        return;
+    }
     if (State == ssRefreshing || State == ssBusy || State == ssAborting) EnterIdle();
 }
 

@@ -178,6 +178,22 @@ class TfrmMain {
     // are ordered again at once.
     void ApplyOrdering(bool mixed);
 
+    // ---- the queue run: files and whole trees, one entry after the other
+    // ------------------------- The queue command and the pending actions after login: runs the
+    // queue from its first entry.
+    void StartQueueRun();
+    // Connects with the quick-connect fields and runs the queue once logged in.
+    void ConnectAndRunQueue();
+    // Asks the run to end after the file in progress.
+    void HaltAfterCurrentFile() { haltRequested_ = true; }
+    // The folders a run started in ("~/" in a remote target stands for RemoteBase).
+    std::string RemoteBase, LocalBase;
+    int DuplicateAnswer = 0;  // 1 skip all, 2 overwrite all, for the rest of the run
+    bool MoveAfterUpload = false;
+    std::int64_t CurrentFileSize = 0;
+    // Files whose transfer failed in the current (or last) run.
+    int RunFailures = 0;
+
     // ---- the transfer queue: a view passes its selection, then gives the command ---------------
     void QueueSelect(const std::vector<size_t>& rows);
     // The selected rows of a pane go to the end of the queue (downloads from the remote pane,
@@ -283,6 +299,29 @@ class TfrmMain {
     // The error to log when the route lacks a host (or a proxy lacks its address), else null.
     const char* MissingHost() const;
 
+    // The queue run (TransferRun.cpp).
+    void StartRun();
+    void QueueStep();
+    void DownloadHead();
+    void UploadHead();
+    void ExpandRemoteFolder();
+    void ExpandLocalFolder();
+    void RemoveHead();
+    void SkipEntry(const std::string& word, const std::string& text);
+    void EndRun(bool forceList);
+    void RunListingDone();
+    // The queue run a login was to start (a URL naming a file, a site-queue file, a restart).
+    void StartPendingRun();
+    void FTPFileReceived();
+    void FTPFileStored();
+    void FTPDirectoryCreated();
+    void KeepRestartFileCurrent();
+    // Whether the run goes on with the existing target (resume set in ResumePos), or the entry is
+    // skipped or the run cancelled (both already done).
+    bool ResolveDuplicate(bool upload, std::int64_t targetSize, const std::string& targetDate);
+    bool haltRequested_ = false;
+    bool runUpload_ = false;
+    std::string pendingRemoteFolder_;
     TSessionState state_ = ssStarting;
     IniFile* settingsFile_ = nullptr;
     EventLoop& loop_;

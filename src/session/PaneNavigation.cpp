@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "session/MainForm.h"
+#include "session/StatusTexts.h"
 #include "ui/PathBox.h"
 
 namespace quillon {
@@ -149,7 +150,15 @@ void TfrmMain::FTPDirectoryChanged() {
     if (TransferInProgress() && !changed && !Queue.Empty() && Queue[0].Kind == qkFolderDownload) {
         // A folder to download that cannot be entered is skipped; the run goes on.
         Queue.RemoveFirst();
-        if (OnStartQueue) OnStartQueue();
+        QueueStep();
+        return;
+    }
+    if (TransferInProgress() && !changed && !Queue.Empty()) {
+        // The folder of a file to transfer cannot be entered: the file fails, the run goes on.
+        LogLine("错误: 无法进入目录, 跳过: " + Queue[0].Source, lcError);
+        ++RunFailures;
+        Queue.RemoveFirst();
+        QueueStep();
         return;
     }
     const bool enteredLink = std::exchange(PendingLink, false);

@@ -160,9 +160,14 @@ void TfrmMain::FTPFtpError(FtpError error, const std::string& addinfo) {
             return;
         case feLocalWriteFailed:
             LogLine("错误: 无法写入到本地文件 (" + addinfo + ").", lcError);
+            // Without a completion to follow, the run goes on from here, off the engine's stack.
+            if (FTP.PendingOperation() == poNone && TransferInProgress())
+                loop_.Post([this] { FTPFileReceived(); });
             return;
         case feLocalReadFailed:
             LogLine("错误:无法打开本地文件来读取 (" + addinfo + ").", lcError);
+            if (FTP.PendingOperation() == poNone && TransferInProgress())
+                loop_.Post([this] { FTPFileStored(); });
             return;
         case feDataAbort:
             LogLine("错误: 连接失败. 脚本中断.", lcError);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "transfer/DuplicateDialog.h"
+
 namespace quillon {
 
 enum class MessageKind { Error, Information, Warning, Confirmation };
@@ -44,6 +46,13 @@ class TUserInterface {
     // text: the site name, or in challenge mode the server's challenge; user: pre-filled user.
     virtual LoginPromptResult LoginPrompt(const std::string& text, LoginPromptMode mode,
                                           const std::string& user) = 0;
+    // The file to transfer already exists at its target. A rename answer puts the new name in
+    // newName. Without anybody to ask, the answer is to skip the file: nothing is overwritten
+    // that the user did not choose to overwrite.
+    virtual TDuplicateChoice AskDuplicate(const TDuplicateFacts& /*facts*/,
+                                          std::string& /*newName*/) {
+        return TDuplicateChoice::Skip;
+    }
     // The server-message window: caption, option box text, kind (1 login, 0 directory), lines.
     virtual void ShowServerMessages(const std::string& caption, const std::string& optionText,
                                     int kind, const std::vector<std::string>& lines) = 0;

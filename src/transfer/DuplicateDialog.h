@@ -13,6 +13,17 @@ inline constexpr int kDuplicateCountdown = 30;
 
 enum class TDuplicateChoice { Overwrite, Resume, Rename, Skip, SkipAll, OverwriteAll, Cancel };
 
+// What the duplicate question shows.
+struct TDuplicateFacts {
+    bool upload = false;
+    std::string name;        // the file name the headline shows
+    std::string sourceLine;  // DuplicateFileLine of the file being transferred
+    std::string targetLine;  // DuplicateFileLine of the existing target
+    std::string renameFrom;  // LocalFile (download) or RemoteFile (upload)
+    bool resumeSupported = false;
+    bool countdown = false;  // "DialogTimer"
+};
+
 // "重复的本地文件:" + name for a download, "重复的远程文件:" + name for an upload.
 std::string DuplicateHeadline(bool upload, const std::string& name);
 // "远程文件:" or "本地文件:" + size text + " 字节," + date text.

@@ -21,6 +21,11 @@ std::optional<std::string> TTransferQueue::Add(TQueueEntry entry) {
     return std::nullopt;
 }
 
+void TTransferQueue::InsertAtHead(const std::vector<TQueueEntry>& entries) {
+    entries_.insert(entries_.begin(), entries.begin(), entries.end());
+    selected_.insert(selected_.begin(), entries.size(), false);
+}
+
 void TTransferQueue::RemoveFirst() {
     if (entries_.empty()) return;
     entries_.erase(entries_.begin());

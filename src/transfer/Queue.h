@@ -27,6 +27,8 @@ class TTransferQueue {
     std::optional<std::string> Add(TQueueEntry entry);
     // The engine's step: the entry in progress is done.
     void RemoveFirst();
+    // A folder's entries take its place at the head, in the order given, unselected.
+    void InsertAtHead(const std::vector<TQueueEntry>& entries);
     void Clear();
 
     bool IsSelected(size_t row) const;

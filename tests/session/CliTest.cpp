@@ -104,7 +104,7 @@ TEST(QuillonCli, FailuresAndUsage) {
         << badData.errors;
 }
 
-TEST(QuillonCli, QueueFilesAreConvertedAndATransferNotDoneIsNoSuccess) {
+TEST(QuillonCli, QueueFilesAreConvertedLoadedAndRun) {
     QUILLON_REQUIRE_SERVER(Vsftpd());
     TempDir home;
     const std::vector<TQueueEntry> entries = {
@@ -128,12 +128,26 @@ TEST(QuillonCli, QueueFilesAreConvertedAndATransferNotDoneIsNoSuccess) {
     EXPECT_NE(missing.errors.find("cannot read the queue file"), std::string::npos);
     EXPECT_EQ(RunCli("--queue", home).status, 2);
 
-    // The site-queue file names the server: the session logs in there, but nothing transfers
-    // the queue from the command line yet, and the exit status says so.
+    // The site-queue file names the server: the session logs in there and runs the queue; its
+    // entries name nothing on the server, and the exit status says so.
     CliRun connected = RunCli("--queue " + siteQueue, home);
     EXPECT_EQ(connected.status, 4) << connected.errors;
     EXPECT_NE(connected.errors.find("230 "), std::string::npos) << connected.errors;
-    EXPECT_NE(connected.errors.find("2 entries that were not transferred"), std::string::npos);
+    EXPECT_NE(connected.errors.find("of the queued files failed"), std::string::npos)
+        << connected.errors;
+
+    // A queue of files that exist comes down into the folders it names.
+    const std::vector<TQueueEntry> real = {
+        {qkFileDownload, "/hello.txt", "37", home.File("got/hello.txt")},
+        {qkFolderDownload, "/dir1", "", home.File("got/dir1/")}};
+    const std::string queueFile = home.Write("real.qqf", FormatQueueFile(real));
+    const TestServer& v = Vsftpd();
+    CliRun ran = RunCli("--queue " + queueFile + " " + v.host + ":" + v.user + ":" + v.password +
+                            ":" + std::to_string(v.port),
+                        home);
+    EXPECT_EQ(ran.status, 0) << ran.errors;
+    EXPECT_EQ(home.Read("got/hello.txt").size(), 37u);
+    EXPECT_FALSE(home.Read("got/dir1/sub/deep.txt").empty()) << ran.errors;
 }
 
 TEST(QuillonCli, WrongPasswordEndsWithAFailure) {

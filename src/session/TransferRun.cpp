@@ -1,0 +1,408 @@
+// The queue run: the controller works through the queue one entry at a time, each step one client
+// operation, continuing in that operation's completion. A file entry is transferred and removed; a
+// folder entry is replaced by the entries of its folder, so a tree is walked depth-first.
+#include <algorithm>
+
+#include "platform/Files.h"
+#include "platform/Locale.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "session/MainForm.h"
+#include "session/StatusTexts.h"
+#include "transfer/DuplicateRule.h"
+#include "transfer/FolderExpansion.h"
+#include "transfer/PreserveDate.h"
+#include "transfer/QueueMenuState.h"
+#include "transfer/QueueTotals.h"
+#include "transfer/RenameRules.h"
+#include "transfer/RestartFile.h"
+#include "transfer/SkipRules.h"
+#include "transfer/TransferLog.h"
+#include "transfer/TransferMode.h"
+
+namespace quillon {
+
+namespace {
+
+// The folder part of a path, with its trailing separator.
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+// The row of a pane with that name (letter case ignored), or null.
+const TPaneRow* RowNamed(const TQuillListView& view, const std::string& name) {
+    const std::string wanted = LowerCaseAscii(name);
+    for (size_t i = 0; i < view.Count(); ++i)
+        if (LowerCaseAscii(view.Row(i).Caption) == wanted) return &view.Row(i);
+    return nullptr;
+}
+
+bool HasRows(const TQuillListView& view) {
+    for (size_t i = 0; i < view.Count(); ++i)
+        if (view.Row(i).Caption != "..") return true;
+    return false;
+}
+
+}  // namespace
+
+void TfrmMain::StartQueueRun() {
+    if (!CanStartQueue(Queue.Count(), Connected(), State == ssIdle || State == ssLoggedIn)) return;
+    StartRun();
+    QueueStep();
+}
+
+void TfrmMain::ConnectAndRunQueue() {
+    if (PendingAction != paResumeQueue) PendingAction = paSendQueue;
+    SetState(ssLoggedIn);
+    ConnectRoutine();
+}
+
+void TfrmMain::StartPendingRun() {
+    if (PendingAction == paSendQueue) PendingAction = paNone;
+    if (Queue.Empty()) {
+        PendingAction = paNone;
+        EnterIdle();
+        return;
+    }
+    StartRun();
+    QueueStep();
+}
+
+void TfrmMain::StartRun() {
+    RemoteBase = IncludeTrailingSeparator(RemoteDirectory.empty() ? "/" : RemoteDirectory);
+    LocalBase = LocalDirectory;
+    MoveAfterUpload = false;
+    DuplicateAnswer = 0;
+    RunFailures = 0;
+    haltRequested_ = false;
+    FTP.BytesTransferred = 0;
+}
+
+void TfrmMain::KeepRestartFileCurrent() {
+    // A crash, a kill or a power cut must not lose the batch: the restart file follows every step
+    // of a run against a stored site.
+    if (!settingsFile_ || CurrentSite.empty()) return;
+    std::string error;
+    if (!quillon::KeepInterruptedQueue(dataDirectory_, *settingsFile_, CurrentSite, Queue.Entries(),
+                                       error))
+        LogLine(error, lcError);
+}
+
+void TfrmMain::QueueStep() {
+    if (Queue.Empty() || haltRequested_) {
+        haltRequested_ = false;
+        EndRun(false);
+        return;
+    }
+    ui_.QueueChanged();
+    KeepRestartFileCurrent();
+    const TQueueEntry& entry = Queue[0];
+    const std::string folderName(ExtractFileName(WithoutTrailingSlash(entry.Target)));
+    switch (entry.Kind) {
+        case qkFolderDownload:
+            if (settings_.skipDirectories && CheckSkip(settings_, folderName)) {
+                SkipEntry("目录", entry.Target);
+                return;
+            }
+            SetState(ssReceiving);
+            FTP.ChangeDir(entry.Source);
+            return;
+        case qkFileDownload:
+            SetState(ssReceiving);
+            if (DirectoryOf(entry.Source) != RemoteDirectory)
+                FTP.ChangeDir(DirectoryOf(entry.Source));
+            else
+                DownloadHead();
+            return;
+        case qkFolderUpload: {
+            if (settings_.skipDirectories && CheckSkip(settings_, folderName)) {
+                SkipEntry("目录", entry.Target);
+                return;
+            }
+            SetState(ssSending);
+            pendingRemoteFolder_ = entry.Target.rfind("~/", 0) == 0
+                                       ? RemoteBase + entry.Target.substr(2)
+                                       : entry.Target;
+            pendingRemoteFolder_ = WithoutTrailingSlash(pendingRemoteFolder_);
+            LocalDirectory = IncludeTrailingSeparator(entry.Source);
+            RefreshLocal();
+            if (HasRows(LocalView) || !settings_.skipDir)
+                FTP.MakeDir(ApplyNameCase(pendingRemoteFolder_, settings_.forceLowerCase));
+            else
+                SkipEntry("空目录", LocalDirectory);
+            return;
+        }
+        case qkFileUpload: {
+            SetState(ssSending);
+            const std::string folder =
+                entry.Target.rfind("~/", 0) == 0 ? RemoteBase : DirectoryOf(entry.Target);
+            if (folder != RemoteDirectory)
+                FTP.ChangeDir(folder);
+            else
+                UploadHead();
+            return;
+        }
+    }
+}
+
+void TfrmMain::RemoveHead() {
+    if (!Queue.Empty()) Queue.RemoveFirst();
+    ui_.QueueChanged();
+}
+
+void TfrmMain::SkipEntry(const std::string& word, const std::string& text) {
+    LogLine(SkipEntryLine(word, text), lcNormal);
+    RemoveHead();
+    QueueStep();
+}
+
+void TfrmMain::RunListingDone() {
+    if (Queue.Empty()) return;
+    const TQueueKind kind = Queue[0].Kind;
+    if (State == ssReceiving)
+        kind == qkFileDownload ? DownloadHead() : ExpandRemoteFolder();
+    else if (State == ssSending)
+        kind == qkFileUpload ? UploadHead() : ExpandLocalFolder();
+}
+
+void TfrmMain::ExpandRemoteFolder() {
+    const TQueueEntry folder = Queue[0];
+    std::vector<TFolderRow> rows;
+    for (size_t i = 0; i < RemoteView.Count(); ++i) {
+        const TPaneRow& row = RemoteView.Row(i);
+        if (row.Caption == "..") continue;
+        rows.push_back({row.Caption, row.SizeText, row.ImageIndex == kImageFolder});
+    }
+    RemoveHead();
+    std::string error;
+    if (!rows.empty() || !settings_.skipDir) CreateDirectories(folder.Target, 0755, error);
+    if (!error.empty()) LogLine(error, lcError);
+    if (!rows.empty()) {
+        LocalDirectory = IncludeTrailingSeparator(folder.Target);
+        RefreshLocal();
+    }
+    TQueueAddition addition = ExpandFolder(folder, rows);
+    LogQueueLines(addition.log);
+    Queue.InsertAtHead(addition.entries);
+    QueueStep();
+}
+
+void TfrmMain::ExpandLocalFolder() {
+    const TQueueEntry folder = Queue[0];
+    RemoveHead();
+    std::vector<TFolderRow> rows;
+    for (size_t i = 0; i < LocalView.Count(); ++i) {
+        const TPaneRow& row = LocalView.Row(i);
+        if (row.Caption == "..") continue;
+        rows.push_back({row.Caption, row.SizeText, row.ImageIndex == kImageFolder});
+    }
+    TQueueEntry here = folder;
+    here.Source = LocalDirectory;
+    here.Target = IncludeTrailingSeparator(RemoteDirectory);
+    TQueueAddition addition = ExpandFolder(here, rows);
+    LogQueueLines(addition.log);
+    Queue.InsertAtHead(addition.entries);
+    QueueStep();
+}
+
+bool TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
+                                const std::string& targetDate) {
+    TDuplicateInput input;
+    input.mode = upload ? settings_.uploadMode : settings_.resumeMode;
+    input.answerForAll = DuplicateAnswer;
+    input.resumingBatch = PendingAction == paResumeQueue;
+    input.resumeSupported = FTP.ResumeSupported;
+    input.scriptRunning = ScriptRunning;
+    input.targetSize = targetSize;
+    input.sourceSize = CurrentFileSize;
+    const std::string name = upload ? FTP.RemoteFile : std::string(ExtractFileName(FTP.LocalFile));
+    TDuplicateAction action = DuplicateAction(input);
+    if (action == TDuplicateAction::Ask) {
+        TDuplicateFacts facts;
+        facts.upload = upload;
+        facts.name = name;
+        facts.sourceLine = DuplicateFileLine(!upload, FormatThousands(CurrentFileSize), "");
+        facts.targetLine = DuplicateFileLine(upload, FormatThousands(targetSize), targetDate);
+        facts.renameFrom = upload ? FTP.RemoteFile : FTP.LocalFile;
+        facts.resumeSupported = FTP.ResumeSupported;
+        facts.countdown = settings_.dialogTimer;
+        std::string newName;
+        const TDuplicateChoice choice = ui_.AskDuplicate(facts, newName);
+        if (int all = AnswerForAll(choice)) DuplicateAnswer = all;
+        switch (choice) {
+            case TDuplicateChoice::Cancel:
+                EndRun(false);
+                return false;
+            case TDuplicateChoice::Skip:
+            case TDuplicateChoice::SkipAll:
+                action = TDuplicateAction::Skip;
+                break;
+            case TDuplicateChoice::Resume:
+                action = TDuplicateAction::Resume;
+                break;
+            case TDuplicateChoice::Rename:
+                (upload ? FTP.RemoteFile : FTP.LocalFile) = newName;
+                action = TDuplicateAction::Overwrite;
+                break;
+            default:
+                action = TDuplicateAction::Overwrite;
+                break;
+        }
+    }
+    if (action == TDuplicateAction::Skip) {
+        SkipEntry("文件", upload ? FTP.RemoteFile : FTP.RemoteFile);
+        return false;
+    }
+    FTP.ResumePos = action == TDuplicateAction::Resume ? targetSize : 0;
+    return true;
+}
+
+void TfrmMain::DownloadHead() {
+    const TQueueEntry entry = Queue[0];
+    const std::string localFolder = DirectoryOf(entry.Target);
+    if (localFolder != LocalDirectory) {
+        std::string error;
+        if (!DirectoryExists(localFolder)) CreateDirectories(localFolder, 0755, error);
+        LocalDirectory = localFolder;
+        RefreshLocal();
+    }
+    FTP.RemoteFile = std::string(ExtractFileName(entry.Source));
+    FTP.LocalFile = entry.Target;
+    bool sizeFromEntry = !entry.SizeText.empty();
+    CurrentFileSize = QueueSizeTextToNumber(entry.SizeText);
+    if (!sizeFromEntry) {
+        const TPaneRow* row = RowNamed(RemoteView, FTP.RemoteFile);
+        CurrentFileSize = row ? QueueSizeTextToNumber(row->SizeText) : 0;
+    }
+    if ((settings_.skipNull && CurrentFileSize == 0 && sizeFromEntry) ||
+        CheckSkip(settings_, std::string(ExtractFileName(FTP.LocalFile)))) {
+        SkipEntry("文件", FTP.RemoteFile);
+        return;
+    }
+    SetTransferModeFor(FTP, FTP.LocalFile, TransferModeText, settings_);
+    bool resume = false;
+    if (FileExists(FTP.LocalFile) && DuplicateAnswer != 2) {
+        if (!ResolveDuplicate(false, TFTPclient::LocalFileSize(FTP.LocalFile), "")) return;
+        resume = FTP.ResumePos > 0;
+    }
+    if (settings_.freeSpace) {
+        const std::int64_t needed = CurrentFileSize - TFTPclient::LocalFileSize(FTP.LocalFile);
+        const std::int64_t free = FreeDiskSpace(LocalDirectory);
+        if (free >= 0 && free < needed &&
+            ui_.ShowMessage(MessageKind::Error, "没有足够的内存来下载当前文件. 无论如何都要继续 ?",
+                            MessageButtons::YesNo) != DialogResult::Yes) {
+            EndRun(false);
+            return;
+        }
+    }
+    ui_.SetStatusPanel(0, (resume ? "续传:" : "接收:") + FTP.RemoteFile);
+    FTP.LocalFile = ApplyNameCase(
+        ApplyRenameRules(FTP.LocalFile, false, settings_.renameRules, Session.renameRules),
+        settings_.forceLowerCase);
+    runUpload_ = false;
+    FTP.GetFile(resume, ScriptRunning,
+                static_cast<std::int32_t>(std::min<std::int64_t>(CurrentFileSize, INT32_MAX)));
+}
+
+void TfrmMain::UploadHead() {
+    const TQueueEntry entry = Queue[0];
+    const std::string name(ExtractFileName(entry.Target));
+    FTP.LocalFile = entry.Source;
+    if (DirectoryOf(entry.Source) != LocalDirectory) {
+        LocalDirectory = DirectoryOf(entry.Source);
+        RefreshLocal();
+    }
+    CurrentFileSize = QueueSizeTextToNumber(entry.SizeText);
+    FTP.ResumePos = 0;
+    FTP.RemoteFile = name;
+    if ((settings_.skipNull && CurrentFileSize == 0) || CheckSkip(settings_, name)) {
+        SkipEntry("文件", name);
+        return;
+    }
+    if (const TPaneRow* row = RowNamed(RemoteView, name); row && DuplicateAnswer != 2) {
+        CurrentFileSize = TFTPclient::LocalFileSize(FTP.LocalFile);
+        if (!ResolveDuplicate(true, QueueSizeTextToNumber(row->SizeText), row->DateText)) return;
+    }
+    SetTransferModeFor(FTP, FTP.LocalFile, TransferModeText, settings_);
+    ui_.SetStatusPanel(0, "发送:" + name);
+    FTP.RemoteFile = ApplyNameCase(
+        ApplyRenameRules(FTP.RemoteFile, true, settings_.renameRules, Session.renameRules),
+        settings_.forceLowerCase);
+    runUpload_ = true;
+    FTP.PutFile(ScriptRunning);
+}
+
+void TfrmMain::FTPDirectoryCreated() {
+    if (State == ssSending && !pendingRemoteFolder_.empty())
+        FTP.ChangeDir(std::exchange(pendingRemoteFolder_, std::string()));
+}
+
+void TfrmMain::FTPFileReceived() {
+    TTransferLog(settings_.transferLogFile)
+        .Append({false, FTP.RemoteFile, FTP.BytesTransferred, FTP.LocalHost(), FTP.FtpServer,
+                 FormatDateTime(SystemClock().Now()), FTP.ElapsedMs, FTP.Success()});
+    if (!FTP.Success()) ++RunFailures;
+    PendingAction = paNone;
+    if (State != ssReceiving) {
+        RefreshLocal();
+        EndRun(false);
+        return;
+    }
+    if (FTP.Success() && !CurrentSite.empty() && sites_)
+        sites_->RecordTransfer(CurrentSite, TransferDirection::Download, FTP.BytesTransferred);
+    if (FTP.Success() && settings_.preserveDate) {
+        if (const TPaneRow* row = RowNamed(RemoteView, FTP.RemoteFile))
+            PreserveRemoteDate(FTP.LocalFile, row->DateText);
+    }
+    RemoveHead();
+    if (settings_.receiveRefresh) RefreshLocal();
+    QueueStep();
+}
+
+void TfrmMain::FTPFileStored() {
+    if (!FTP.Success()) ++RunFailures;
+    PendingAction = paNone;
+    if (State == ssAborting) {
+        EndRun(true);
+        return;
+    }
+    if (State != ssSending) return;
+    if (FTP.Success() && !CurrentSite.empty() && sites_)
+        sites_->RecordTransfer(CurrentSite, TransferDirection::Upload, FTP.BytesTransferred);
+    if (MoveAfterUpload && FTP.Success()) quillon::DeleteFile(FTP.LocalFile);
+    RemoveHead();
+    QueueStep();
+}
+
+void TfrmMain::EndRun(bool forceList) {
+    SetState(ssRefreshing);
+    PendingAction = paNone;
+    // The batch ended here, not by a crash or the program's end: nothing to restart.
+    if (Queue.Empty() && settingsFile_ && !CurrentSite.empty()) {
+        DeleteRestartFile(dataDirectory_);
+        settingsFile_->EraseSection("Queue");
+    }
+    ui_.SetApplicationTitle(DisplayName.empty() ? kProgramTitle : DisplayName);
+    if (RunFailures > 0) LogLine(std::to_string(RunFailures) + " 个文件传输失败.", lcError);
+    if (LocalDirectory != LocalBase && !LocalBase.empty()) {
+        LocalDirectory = LocalBase;
+        RefreshLocal();
+    } else {
+        RefreshLocal();
+    }
+    if (!Connected()) return;
+    if (IncludeTrailingSeparator(RemoteDirectory) != RemoteBase || forceList || runUpload_) {
+        SetState(ssBusy);
+        FTP.ChangeDir(RemoteBase);
+    } else {
+        EnterIdle();
+    }
+}
+
+}  // namespace quillon

@@ -1,0 +1,119 @@
+// Queue runs against a real server: whole trees down and up, duplicates, and the end of a run.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "platform/PollEventLoop.h"
+#include "session/MainForm.h"
+#include "session/RecordingUi.h"
+#include "support/TempDir.h"
+#include "support/TestServers.h"
+
+namespace quillon::test {
+namespace {
+
+struct RunSession {
+    TempDir home;
+    TempDir local;
+    PollEventLoop loop;
+    RecordingUi ui;
+    Settings settings;
+    TfrmMain main{loop, ui, settings, nullptr, nullptr, home.path()};
+
+    RunSession() {
+        settings.retry = 1;
+        settings.delay = 10;
+        settings.usePasv = true;
+        settings.path = local.path();
+        main.Start();
+    }
+    bool Connect() {
+        const TestServer& s = Vsftpd();
+        main.ServerTextEdited(s.host + ":" + s.user + ":" + s.password + ":" +
+                              std::to_string(s.port));
+        main.btnConnectClick();
+        return Idle();
+    }
+    bool Idle(std::uint32_t ms = 30000) {
+        return loop.RunUntil([&] { return main.State == ssIdle || main.State == ssDisconnected; },
+                             ms) &&
+               main.State == ssIdle;
+    }
+    void SelectRemote(const std::vector<std::string>& names) {
+        for (size_t i = 0; i < main.RemoteView.Count(); ++i) {
+            const std::string& caption = main.RemoteView.Row(i).Caption;
+            main.RemoteView.SetSelected(
+                i, std::find(names.begin(), names.end(), caption) != names.end());
+        }
+    }
+    std::string Log() const {
+        std::string text;
+        for (const auto& [line, colour] : ui.log) text += line + "\n";
+        return text;
+    }
+};
+
+TEST(TransferRun, AFolderTreeComesDownAndGoesBackUp) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    RunSession s;
+    ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
+    ASSERT_TRUE(s.Connect()) << s.Log();
+    s.SelectRemote({"dir1", "hello.txt"});
+    s.main.AddSelectionToQueue(true);
+    ASSERT_EQ(s.main.Queue.Count(), 2u);
+    s.main.StartQueueRun();
+    ASSERT_TRUE(s.Idle()) << s.Log();
+    EXPECT_TRUE(s.main.Queue.Empty());
+    EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
+    const std::string root = ServerRoot(Vsftpd());
+    for (const char* path : {"dir1/one.txt", "dir1/sub/deep.txt", "hello.txt"}) {
+        SCOPED_TRACE(path);
+        std::string expected;
+        ASSERT_TRUE(ReadWholeFile(root + "/" + path, expected));
+        EXPECT_EQ(s.local.Read(path), expected);
+    }
+    EXPECT_EQ(s.main.LocalDirectory, s.local.path() + "/") << "the run returns to its folder";
+
+    // The same tree goes up into the upload folder under a name of its own.
+    const std::string remoteTree = "/upload/run-" + std::to_string(::getpid());
+    s.main.Queue.Add({qkFolderUpload, s.local.path() + "/dir1", "", remoteTree + "/"});
+    s.main.StartQueueRun();
+    ASSERT_TRUE(s.Idle()) << s.Log();
+    EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
+    for (const char* path : {"one.txt", "sub/deep.txt"}) {
+        SCOPED_TRACE(path);
+        std::string uploaded;
+        ASSERT_TRUE(ReadWholeFile(root + remoteTree + "/" + path, uploaded)) << s.Log();
+        EXPECT_EQ(uploaded, s.local.Read(std::string("dir1/") + path));
+    }
+
+    // Downloading onto files that exist, with "skip" as the rule: each is skipped by name.
+    s.settings.resumeMode = 3;
+    s.SelectRemote({"hello.txt"});
+    s.main.AddSelectionToQueue(true);
+    s.main.StartQueueRun();
+    ASSERT_TRUE(s.Idle()) << s.Log();
+    EXPECT_NE(s.Log().find("跳过文件: hello.txt"), std::string::npos) << s.Log();
+}
+
+TEST(TransferRun, AFileThatFailsIsCountedAndTheRunGoesOn) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    RunSession s;
+    ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
+    ASSERT_TRUE(s.Connect()) << s.Log();
+    s.main.Queue.Add({qkFileDownload, "/no-such-file.bin", "10", s.local.File("missing.bin")});
+    s.main.Queue.Add({qkFileDownload, "/hello.txt", "", s.local.File("hello.txt")});
+    s.main.StartQueueRun();
+    ASSERT_TRUE(s.Idle()) << s.Log();
+    EXPECT_EQ(s.main.RunFailures, 1);
+    EXPECT_NE(s.Log().find("1 个文件传输失败."), std::string::npos) << s.Log();
+    EXPECT_TRUE(FileExists(s.local.File("hello.txt")));
+    EXPECT_FALSE(FileExists(s.local.File("missing.bin")));
+}
+
+}  // namespace
+}  // namespace quillon::test
