@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -85,6 +86,8 @@ MainWindow::MainWindow(TfrmMain& controller, GuiUserInterface& ui, Settings& set
     BuildQuickConnectBar();
     BuildPanes();
     BuildStatusBar();
+    BuildMenus();
+    BuildToolbar();
     ReloadHistory();
     ShowFields();
     UpdateControls();
@@ -702,6 +705,7 @@ void MainWindow::UpdateControls() {
     // Abort also stops a connection attempt, and sends ABOR when idle.
     btnAbort_->setEnabled(!off);
     remotePathBox_->setEnabled(main.Connected());
+    UpdateCommands();
 }
 
 void MainWindow::RestoreLayout(IniFile& file, bool firstRun) {
@@ -736,6 +740,7 @@ void MainWindow::RestoreLayout(IniFile& file, bool firstRun) {
     SetViewStyle(false, layout_.localIcon);
     SetViewStyle(true, layout_.remoteIcon);
     queue_->setVisible(layout_.queueVisible);
+    toolbar_->setVisible(layout_.showToolbar);
     if (layout_.windowState >= 2) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -772,6 +777,7 @@ void MainWindow::SaveLayout() {
     const QList<int> queueSizes = bottom_->sizes();
     if (queueSizes.size() == 2 && queue_->isVisible()) layout_.queueSize = queueSizes[1];
     layout_.queueVisible = !queue_->isHidden();
+    layout_.showToolbar = !toolbar_->isHidden();
     const TfrmMain& main = *controller_;
     layout_.sortLocalColumn = main.LocalView.SortColumn();
     layout_.sortLocalAscend = main.LocalView.Ascending();

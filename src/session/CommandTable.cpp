@@ -32,6 +32,11 @@ bool Idle(const TfrmMain& main) {
     return main.State == ssIdle;
 }
 
+// The local pane stays as it is while files go to or come from it.
+bool NotTransferring(const TfrmMain& main) {
+    return !main.TransferInProgress();
+}
+
 template <bool QueueMenuState::*rule>
 bool QueueRule(const TfrmMain& main) {
     return main.QueueMenu().*rule;
@@ -81,7 +86,7 @@ std::vector<TCommand> ViewCommands() {
                           [](TfrmMain& m) { m.RefreshLocal(); }),
         ControllerCommand("mnuRemoteParent", "远程上级目录(&U)", kView, true, Idle,
                           [](TfrmMain& m) { m.RemoteParent(); }),
-        ControllerCommand("mnuLocalParent", "本地上级目录(&P)", kView, false, Always,
+        ControllerCommand("mnuLocalParent", "本地上级目录(&P)", kView, false, NotTransferring,
                           [](TfrmMain& m) { m.LocalParent(); }),
         ViewCommand("ToolButton7", "上级目录", TCommandMenu::None, false,
                     TViewAction::ParentOfActivePane),

@@ -55,7 +55,7 @@ const Rule kRules[] = {
     {"mnuRefreshRemote", {false, false, true, false}},
     {"mnuRefreshLocal", {true, true, true, true}},
     {"mnuRemoteParent", {false, false, true, false}},
-    {"mnuLocalParent", {true, true, true, true}},
+    {"mnuLocalParent", {true, true, true, false}},
     {"ToolButton7", {true, true, true, true}},
     {"mnuLocalLargeIcons", {true, true, true, true}},
     {"mnuLocalSmallIcons", {true, true, true, true}},
