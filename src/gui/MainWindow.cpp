@@ -33,6 +33,7 @@
 #include "gui/QueueItemModel.h"
 #include "gui/RowDrag.h"
 #include "gui/WinConsole.h"
+#include "session/CommandTable.h"
 #include "session/MainForm.h"
 #include "ui/CountPanel.h"
 #include "ui/PathBox.h"
@@ -140,6 +141,7 @@ void MainWindow::BuildQuickConnectBar() {
     row->addWidget(btnDisconnect_);
     row->addWidget(btnAbort_);
     centralWidget()->layout()->addWidget(bar);
+    NameQuickConnectControls();
 
     // Only the user's typing counts: filling the box from the controller must not clear fields.
     connect(txtFTPServer_->lineEdit(), &QLineEdit::textEdited, this,
@@ -188,6 +190,25 @@ void MainWindow::BuildQuickConnectBar() {
                 controller_->Abort();
                 UpdateControls();
             }));
+}
+
+void MainWindow::NameQuickConnectControls() {
+    // The buttons show icons only, and the boxes have no labels: screen readers and tooltips need
+    // the names.
+    const std::pair<QWidget*, const char*> names[] = {
+        {txtFTPServer_, "FTP 服务器"},
+        {txtUser_, "用户名"},
+        {txtPass_, "密码"},
+        {txtPort_, "端口"},
+        {btnConnect_, FindCommand("mnuConnect")->caption},
+        {btnDisconnect_, FindCommand("mnuDisconnect")->caption},
+        {btnAbort_, FindCommand("mnuAbort")->caption},
+    };
+    for (const auto& [widget, caption] : names) {
+        const QString plain = ToQString(PlainCaption(caption));
+        widget->setAccessibleName(plain);
+        widget->setToolTip(plain);
+    }
 }
 
 void MainWindow::BuildPanes() {

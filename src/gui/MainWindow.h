@@ -146,6 +146,7 @@ class MainWindow final : public QMainWindow {
   private:
     bool FilterEvent(QObject* watched, QEvent* event);
     void BuildQuickConnectBar();
+    void NameQuickConnectControls();
     void BuildPanes();
     void BuildStatusBar();
     // Shows the controller's quick-connect fields (typing a server clears user and password).
