@@ -718,13 +718,10 @@ void MainWindow::UrlClicked(const std::string& url) {
 
 void MainWindow::UpdateControls() {
     const TfrmMain& main = *controller_;
-    const bool off = main.State == ssDisconnected || main.State == ssStarting;
-    // A session is left with Disconnect (or by connecting from the quick-connect fields): the
-    // connect button is for a window without one.
-    btnConnect_->setEnabled(off && !txtFTPServer_->currentText().isEmpty() && !main.ScriptRunning);
-    btnDisconnect_->setEnabled(!off);
-    // Abort also stops a connection attempt, and sends ABOR when idle.
-    btnAbort_->setEnabled(!off);
+    // The buttons follow the same rules as the menu items of their commands.
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        {btnConnect_, "mnuConnect"}, {btnDisconnect_, "mnuDisconnect"}, {btnAbort_, "mnuAbort"}};
+    for (const auto& [button, name] : buttons) button->setEnabled(FindCommand(name)->enabled(main));
     remotePathBox_->setEnabled(main.Connected());
     UpdateCommands();
 }
