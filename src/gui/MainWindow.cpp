@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -32,6 +33,7 @@
 #include "gui/QueueItemModel.h"
 #include "gui/RowDrag.h"
 #include "gui/WinConsole.h"
+#include "session/CommandTable.h"
 #include "session/MainForm.h"
 #include "ui/CountPanel.h"
 #include "ui/PathBox.h"
@@ -85,6 +87,8 @@ MainWindow::MainWindow(TfrmMain& controller, GuiUserInterface& ui, Settings& set
     BuildQuickConnectBar();
     BuildPanes();
     BuildStatusBar();
+    BuildMenus();
+    BuildToolbar();
     ReloadHistory();
     ShowFields();
     UpdateControls();
@@ -137,6 +141,7 @@ void MainWindow::BuildQuickConnectBar() {
     row->addWidget(btnDisconnect_);
     row->addWidget(btnAbort_);
     centralWidget()->layout()->addWidget(bar);
+    NameQuickConnectControls();
 
     // Only the user's typing counts: filling the box from the controller must not clear fields.
     connect(txtFTPServer_->lineEdit(), &QLineEdit::textEdited, this,
@@ -185,6 +190,25 @@ void MainWindow::BuildQuickConnectBar() {
                 controller_->Abort();
                 UpdateControls();
             }));
+}
+
+void MainWindow::NameQuickConnectControls() {
+    // The buttons show icons only, and the boxes have no labels: screen readers and tooltips need
+    // the names.
+    const std::pair<QWidget*, const char*> names[] = {
+        {txtFTPServer_, "FTP 服务器"},
+        {txtUser_, "用户名"},
+        {txtPass_, "密码"},
+        {txtPort_, "端口"},
+        {btnConnect_, FindCommand("mnuConnect")->caption},
+        {btnDisconnect_, FindCommand("mnuDisconnect")->caption},
+        {btnAbort_, FindCommand("mnuAbort")->caption},
+    };
+    for (const auto& [widget, caption] : names) {
+        const QString plain = ToQString(PlainCaption(caption));
+        widget->setAccessibleName(plain);
+        widget->setToolTip(plain);
+    }
 }
 
 void MainWindow::BuildPanes() {
@@ -694,14 +718,12 @@ void MainWindow::UrlClicked(const std::string& url) {
 
 void MainWindow::UpdateControls() {
     const TfrmMain& main = *controller_;
-    const bool off = main.State == ssDisconnected || main.State == ssStarting;
-    // A session is left with Disconnect (or by connecting from the quick-connect fields): the
-    // connect button is for a window without one.
-    btnConnect_->setEnabled(off && !txtFTPServer_->currentText().isEmpty() && !main.ScriptRunning);
-    btnDisconnect_->setEnabled(!off);
-    // Abort also stops a connection attempt, and sends ABOR when idle.
-    btnAbort_->setEnabled(!off);
+    // The buttons follow the same rules as the menu items of their commands.
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        {btnConnect_, "mnuConnect"}, {btnDisconnect_, "mnuDisconnect"}, {btnAbort_, "mnuAbort"}};
+    for (const auto& [button, name] : buttons) button->setEnabled(FindCommand(name)->enabled(main));
     remotePathBox_->setEnabled(main.Connected());
+    UpdateCommands();
 }
 
 void MainWindow::RestoreLayout(IniFile& file, bool firstRun) {
@@ -736,6 +758,7 @@ void MainWindow::RestoreLayout(IniFile& file, bool firstRun) {
     SetViewStyle(false, layout_.localIcon);
     SetViewStyle(true, layout_.remoteIcon);
     queue_->setVisible(layout_.queueVisible);
+    toolbar_->setVisible(layout_.showToolbar);
     if (layout_.windowState >= 2) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -772,6 +795,7 @@ void MainWindow::SaveLayout() {
     const QList<int> queueSizes = bottom_->sizes();
     if (queueSizes.size() == 2 && queue_->isVisible()) layout_.queueSize = queueSizes[1];
     layout_.queueVisible = !queue_->isHidden();
+    layout_.showToolbar = !toolbar_->isHidden();
     const TfrmMain& main = *controller_;
     layout_.sortLocalColumn = main.LocalView.SortColumn();
     layout_.sortLocalAscend = main.LocalView.Ascending();

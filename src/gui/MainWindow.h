@@ -5,12 +5,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/GuiUserInterface.h"
 #include "settings/WindowLayout.h"
 
 class QAbstractItemView;
+class QAction;
 class QDropEvent;
 class QComboBox;
 class QListView;
@@ -20,9 +22,14 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSplitter;
+class QToolBar;
 class QTreeView;
 
 namespace quillon {
+
+struct TCommand;
+enum class TCommandMenu;
+enum class TViewAction;
 
 class ConnectionHistory;
 class EventLoop;
@@ -76,6 +83,7 @@ class MainWindow final : public QMainWindow {
         std::function<QString(QWidget* parent, const QString& title, const QString& filter)>;
     // Replaces the native open dialog (tests answer without one).
     void SetQueueFileChooser(QueueFileChooser chooser);
+    QToolBar* ToolBar() const { return toolbar_; }
     QListView* LocalIconView() const { return localIcons_; }
     QListView* RemoteIconView() const { return remoteIcons_; }
 
@@ -138,6 +146,7 @@ class MainWindow final : public QMainWindow {
   private:
     bool FilterEvent(QObject* watched, QEvent* event);
     void BuildQuickConnectBar();
+    void NameQuickConnectControls();
     void BuildPanes();
     void BuildStatusBar();
     // Shows the controller's quick-connect fields (typing a server clears user and password).
@@ -160,6 +169,15 @@ class MainWindow final : public QMainWindow {
     bool QueueRowDropped(const TDraggedRows& rows, QDropEvent* drop);
     // The pane shows exactly rows as selected, so the controller queues what was dragged.
     void SelectPaneRows(QTreeView* pane, const std::vector<int>& rows);
+    void BuildMenus();
+    void BuildToolbar();
+    // The one action of a command, shared by the menu bar, the toolbar and pop-up menus.
+    QAction* CommandAction(const TCommand& command);
+    void AddCommands(QMenu* menu, TCommandMenu which);
+    // Enables every command's action by its rule.
+    void UpdateCommands();
+    void RunCommand(const TCommand& command);
+    void RunViewAction(TViewAction action);
     void BuildQueueView();
     void BuildQueueMenu();
     void ShowQueueMenu(const QPoint& position);
@@ -203,6 +221,9 @@ class MainWindow final : public QMainWindow {
     QTreeView* queue_ = nullptr;
     QueueItemModel* queueModel_ = nullptr;
     QMenu* queueMenu_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    std::vector<std::pair<const TCommand*, QAction*>> commandActions_;
+    bool activePaneRemote_ = false;
     QueueFileChooser queueFileChooser_;
     // Set while the view's selection is being rebuilt from the controller's.
     bool restoringQueueSelection_ = false;

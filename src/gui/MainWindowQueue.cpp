@@ -17,6 +17,7 @@
 #include "gui/QueueDialog.h"
 #include "gui/QueueItemModel.h"
 #include "gui/RowDrag.h"
+#include "session/CommandTable.h"
 #include "session/MainForm.h"
 #include "transfer/QueueSaveDialog.h"
 
@@ -44,7 +45,9 @@ void MainWindow::BuildQueueView() {
     // The controller keeps the queue's selection too, so that a change of the entries (a row
     // added from a pane, a transfer done) shows the rows that were selected before.
     connect(queue_->selectionModel(), &QItemSelectionModel::selectionChanged, this, Guarded([this] {
-                if (!restoringQueueSelection_) controller_->QueueSelect(QueueViewSelection());
+                if (restoringQueueSelection_) return;
+                controller_->QueueSelect(QueueViewSelection());
+                UpdateCommands();
             }));
     queue_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(queue_, &QWidget::customContextMenuRequested, this,
@@ -56,24 +59,7 @@ void MainWindow::BuildQueueView() {
 void MainWindow::BuildQueueMenu() {
     queueMenu_ = new QMenu(this);
     queueMenu_->setObjectName("QueueMenu");
-    auto add = [this](const char* name, const char* caption,
-                      const std::function<void(TfrmMain&)>& command) {
-        QAction* action = queueMenu_->addAction(QString::fromUtf8(caption));
-        action->setObjectName(name);
-        connect(action, &QAction::triggered, this,
-                Guarded([this, command] { RunQueueCommand(command); }));
-    };
-    add("queDelete", "删除(&D)", [](TfrmMain& main) { main.QueueDelete(); });
-    add("queClear", "清空队列(&C)", [](TfrmMain& main) { main.QueueClear(); });
-    queueMenu_->addSeparator();
-    add("queMoveTop", "移到顶部(&T)", [](TfrmMain& main) { main.QueueMoveTop(); });
-    add("queMoveBottom", "移到底部(&B)", [](TfrmMain& main) { main.QueueMoveBottom(); });
-    queueMenu_->addSeparator();
-    add("queEditTarget", "编辑目标(&E)...", [](TfrmMain& main) { main.QueueEditTarget(); });
-    add("queQueueInfo", "队列信息(&I)...", [](TfrmMain& main) { main.QueueInformation(); });
-    queueMenu_->addSeparator();
-    add("queSaveQueue", "保存队列(&S)...", [this](TfrmMain&) { SaveQueue(); });
-    add("queLoadQueue", "载入队列(&L)...", [this](TfrmMain&) { LoadQueue(); });
+    AddCommands(queueMenu_, TCommandMenu::Queue);
 }
 
 void MainWindow::SetQueueFileChooser(QueueFileChooser chooser) {
@@ -87,15 +73,7 @@ void MainWindow::ShowQueueMenu(const QPoint& position) {
 
 void MainWindow::UpdateQueueMenu() {
     controller_->QueueSelect(QueueViewSelection());
-    const QueueMenuState state = controller_->QueueMenu();
-    const std::pair<const char*, bool> rules[] = {
-        {"queDelete", state.deleteRows},     {"queClear", state.clear},
-        {"queMoveTop", state.moveTop},       {"queMoveBottom", state.moveBottom},
-        {"queEditTarget", state.editTarget}, {"queQueueInfo", state.information},
-        {"queSaveQueue", state.save},
-    };
-    for (const auto& [name, enabled] : rules)
-        if (auto* action = queueMenu_->findChild<QAction*>(name)) action->setEnabled(enabled);
+    UpdateCommands();
 }
 
 void MainWindow::RunQueueCommand(const std::function<void(TfrmMain&)>& command) {
@@ -129,6 +107,7 @@ void MainWindow::ReloadQueue() {
     RestoreQueueSelection();
     for (int column = 0; column < queueModel_->columnCount(); ++column)
         queue_->resizeColumnToContents(column);
+    UpdateCommands();
 }
 
 void MainWindow::SaveQueue() {

@@ -92,7 +92,9 @@ struct QueueWindow : TestWindow {
         return enabled;
     }
     void Trigger(const char* name) {
-        auto* action = window.QueuePopupMenu()->findChild<QAction*>(name);
+        QAction* action = nullptr;
+        for (QAction* item : window.QueuePopupMenu()->actions())
+            if (item->objectName() == name) action = item;
         ASSERT_NE(action, nullptr) << name;
         OpenMenu();
         ASSERT_TRUE(action->isEnabled()) << name;

@@ -1,0 +1,151 @@
+// The main window's menu bar and toolbar, built from the core's command table. Every item of the
+// same command is one QAction, so one rule enables it wherever it appears.
+#include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QKeySequence>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "gui/Guarded.h"
+#include "gui/MainWindow.h"
+#include "gui/QtText.h"
+#include "session/CommandTable.h"
+#include "session/MainForm.h"
+
+namespace quillon {
+
+namespace {
+
+struct ToolbarIcon {
+    const char* command;
+    const char* themeName;
+    QStyle::StandardPixmap fallback;
+};
+
+// Desktop themes differ; the style's own pixmaps stand in where a theme lacks an icon.
+constexpr ToolbarIcon kToolbarIcons[] = {
+    {"mnuConnect", "network-connect", QStyle::SP_MediaPlay},
+    {"mnuDisconnect", "network-disconnect", QStyle::SP_MediaStop},
+    {"mnuAbort", "process-stop", QStyle::SP_BrowserStop},
+    {"mnuRefreshRemote", "view-refresh", QStyle::SP_BrowserReload},
+    {"mnuRefreshLocal", "view-refresh", QStyle::SP_BrowserReload},
+    {"ToolButton7", "go-up", QStyle::SP_FileDialogToParent},
+};
+
+const TCommand& Command(const char* name) {
+    return *FindCommand(name);
+}
+
+}  // namespace
+
+QAction* MainWindow::CommandAction(const TCommand& command) {
+    for (const auto& [known, action] : commandActions_)
+        if (known == &command) return action;
+    auto* action = new QAction(ToQString(command.caption), this);
+    action->setObjectName(command.name);
+    action->setToolTip(ToQString(PlainCaption(command.caption)));
+    if (*command.shortcut != '\0') action->setShortcut(QKeySequence(ToQString(command.shortcut)));
+    connect(action, &QAction::triggered, this, Guarded([this, &command] { RunCommand(command); }));
+    commandActions_.emplace_back(&command, action);
+    return action;
+}
+
+void MainWindow::AddCommands(QMenu* menu, TCommandMenu which) {
+    for (const TCommand& command : Commands()) {
+        if (command.menu != which) continue;
+        if (command.separatorBefore && !menu->isEmpty()) menu->addSeparator();
+        menu->addAction(CommandAction(command));
+    }
+}
+
+void MainWindow::BuildMenus() {
+    for (TCommandMenu which : {TCommandMenu::Connection, TCommandMenu::View, TCommandMenu::Queue}) {
+        QMenu* menu = menuBar()->addMenu(ToQString(MenuCaption(which)));
+        menu->setObjectName(MenuName(which));
+        AddCommands(menu, which);
+    }
+}
+
+void MainWindow::BuildToolbar() {
+    toolbar_ = addToolBar(QStringLiteral("ToolBar"));
+    toolbar_->setObjectName("ToolBar");
+    toolbar_->setMovable(false);
+    for (const ToolbarIcon& icon : kToolbarIcons) {
+        QAction* action = CommandAction(Command(icon.command));
+        action->setIcon(QIcon::fromTheme(icon.themeName, style()->standardIcon(icon.fallback)));
+        if (icon.command == std::string_view("mnuRefreshRemote") ||
+            icon.command == std::string_view("ToolButton7"))
+            toolbar_->addSeparator();
+        toolbar_->addAction(action);
+        toolbar_->widgetForAction(action)->setObjectName(icon.command);
+    }
+    toolbar_->addSeparator();
+    auto* styles = new QToolButton(toolbar_);
+    styles->setObjectName("ViewStyleButton");
+    styles->setIcon(QIcon::fromTheme("view-list-details",
+                                     style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    styles->setToolTip(ToQString(PlainCaption(MenuCaption(TCommandMenu::View))));
+    styles->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(styles);
+    menu->setObjectName("ViewStyleMenu");
+    for (const TCommand& command : Commands())
+        if (command.viewAction >= TViewAction::LocalLargeIcons &&
+            command.viewAction <= TViewAction::RemoteDetails)
+            menu->addAction(CommandAction(command));
+    styles->setMenu(menu);
+    toolbar_->addWidget(styles);
+    // The parent button acts on the pane last used.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == localPane_ || now == localIcons_) activePaneRemote_ = false;
+        if (now == remotePane_ || now == remoteIcons_) activePaneRemote_ = true;
+    });
+}
+
+void MainWindow::UpdateCommands() {
+    for (const auto& [command, action] : commandActions_)
+        action->setEnabled(command->enabled(*controller_));
+}
+
+void MainWindow::RunCommand(const TCommand& command) {
+    if (command.usesQueueSelection && command.run) {
+        RunQueueCommand([&command](TfrmMain& main) { command.run(main); });
+    } else if (command.run) {
+        command.run(*controller_);
+    } else {
+        RunViewAction(command.viewAction);
+    }
+    UpdateControls();
+}
+
+void MainWindow::RunViewAction(TViewAction action) {
+    const int first = static_cast<int>(TViewAction::LocalLargeIcons);
+    const int index = static_cast<int>(action) - first;
+    if (index >= 0 && index < 8) {
+        SetViewStyle(index >= 4, index % 4);
+        return;
+    }
+    switch (action) {
+        case TViewAction::Exit:
+            close();
+            break;
+        case TViewAction::SaveQueue:
+            SaveQueue();
+            break;
+        case TViewAction::LoadQueue:
+            LoadQueue();
+            break;
+        case TViewAction::ParentOfActivePane:
+            activePaneRemote_ ? controller_->RemoteParent() : controller_->LocalParent();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace quillon

@@ -1,0 +1,56 @@
+#pragma once
+// The window's commands in one place: each command's name, caption, shortcut, when it is usable
+// and what it does. Menus, the toolbar and pop-up menus are all built from this table, so a
+// command is enabled by one rule wherever it appears.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillon {
+
+class TfrmMain;
+
+// Where a command sits in the menu bar (None: on the toolbar only).
+enum class TCommandMenu { None, Connection, View, Queue };
+
+// What the view does itself for a command the controller has no part in.
+enum class TViewAction {
+    None,
+    Exit,
+    LocalLargeIcons,
+    LocalSmallIcons,
+    LocalList,
+    LocalDetails,
+    RemoteLargeIcons,
+    RemoteSmallIcons,
+    RemoteList,
+    RemoteDetails,
+    SaveQueue,
+    LoadQueue,
+    // The parent folder of whichever pane was used last.
+    ParentOfActivePane,
+};
+
+struct TCommand {
+    const char* name;
+    const char* caption;
+    const char* shortcut;  // empty: none
+    TCommandMenu menu;
+    bool separatorBefore;
+    bool (*enabled)(const TfrmMain& main);
+    // The controller's part; null when the view acts alone.
+    void (*run)(TfrmMain& main);
+    TViewAction viewAction;
+    // The queue list's selection goes to the controller first and comes back afterwards.
+    bool usesQueueSelection;
+};
+
+const std::vector<TCommand>& Commands();
+// Null for an unknown name.
+const TCommand* FindCommand(std::string_view name);
+const char* MenuCaption(TCommandMenu menu);
+const char* MenuName(TCommandMenu menu);
+// The caption without its accelerator, for tooltips: "断开(&D)" gives "断开", "A&&B" "A&B".
+std::string PlainCaption(std::string_view caption);
+
+}  // namespace quillon

@@ -1,0 +1,161 @@
+// The window's command table: which command is usable in which session state, and the texts the
+// views take from it.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "platform/PollEventLoop.h"
+#include "session/CommandTable.h"
+#include "session/MainForm.h"
+#include "session/RecordingUi.h"
+#include "support/TempDir.h"
+
+namespace quillon::test {
+namespace {
+
+struct CommandSession {
+    TempDir dir;
+    PollEventLoop loop;
+    RecordingUi ui;
+    Settings settings;
+    TfrmMain main{loop, ui, settings, nullptr, nullptr, dir.path()};
+
+    CommandSession() {
+        main.Start();
+        main.Fields.server = "ftp.example.invalid";
+    }
+    void FillQueue(std::vector<size_t> selected) {
+        for (const char* name : {"a", "b"})
+            main.Queue.Add(TQueueEntry{qkFileDownload, std::string("/r/") + name, "1",
+                                       std::string("/l/") + name});
+        main.QueueSelect(selected);
+    }
+    bool Enabled(const char* name) const {
+        const TCommand* command = FindCommand(name);
+        EXPECT_NE(command, nullptr) << name;
+        return command != nullptr && command->enabled(main);
+    }
+};
+
+const TSessionState kStates[] = {ssDisconnected, ssConnecting, ssIdle, ssReceiving};
+
+struct Rule {
+    const char* name;
+    bool byState[4];  // disconnected, connecting, idle, transfer running
+};
+
+// The queue holds two entries with one of them selected.
+const Rule kRules[] = {
+    {"mnuConnect", {true, false, false, false}},
+    {"mnuDisconnect", {false, true, true, true}},
+    {"mnuReconnect", {false, false, true, true}},
+    {"mnuAbort", {false, true, true, true}},
+    {"mnuExit", {true, true, true, true}},
+    {"mnuRefreshRemote", {false, false, true, false}},
+    {"mnuRefreshLocal", {true, true, true, true}},
+    {"mnuRemoteParent", {false, false, true, false}},
+    {"mnuLocalParent", {true, true, true, false}},
+    {"ToolButton7", {true, true, true, true}},
+    {"mnuLocalLargeIcons", {true, true, true, true}},
+    {"mnuLocalSmallIcons", {true, true, true, true}},
+    {"mnuLocalList", {true, true, true, true}},
+    {"mnuLocalDetails", {true, true, true, true}},
+    {"mnuRemoteLargeIcons", {true, true, true, true}},
+    {"mnuRemoteSmallIcons", {true, true, true, true}},
+    {"mnuRemoteList", {true, true, true, true}},
+    {"mnuRemoteDetails", {true, true, true, true}},
+    {"queDelete", {true, true, true, true}},
+    {"queClear", {true, true, true, false}},
+    {"queMoveTop", {true, true, true, true}},
+    {"queMoveBottom", {true, true, true, true}},
+    {"queEditTarget", {true, true, true, true}},
+    {"queQueueInfo", {true, true, true, true}},
+    {"queSaveQueue", {true, true, true, true}},
+    {"queLoadQueue", {true, true, true, true}},
+};
+
+TEST(CommandTable, EveryCommandIsEnabledByItsStateRule) {
+    ASSERT_EQ(std::size(kRules), Commands().size());
+    for (const Rule& rule : kRules) {
+        for (size_t i = 0; i < std::size(kStates); ++i) {
+            SCOPED_TRACE(std::string(rule.name) + " in state " + std::to_string(kStates[i]));
+            CommandSession s;
+            s.FillQueue({1});
+            s.main.SetState(kStates[i]);
+            EXPECT_EQ(s.Enabled(rule.name), rule.byState[i]);
+        }
+    }
+}
+
+TEST(CommandTable, QueueCommandsFollowTheQueueAndItsSelection) {
+    struct Case {
+        const char* what;
+        int entries;  // 0 or 2
+        std::vector<size_t> selected;
+        std::set<std::string> enabled;
+    } cases[] = {
+        {"empty queue", 0, {}, {"queLoadQueue"}},
+        {"nothing selected", 2, {}, {"queClear", "queQueueInfo", "queSaveQueue", "queLoadQueue"}},
+        {"two selected",
+         2,
+         {0, 1},
+         {"queDelete", "queClear", "queEditTarget", "queQueueInfo", "queSaveQueue",
+          "queLoadQueue"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandSession s;
+        if (c.entries > 0) s.FillQueue(c.selected);
+        s.main.SetState(ssIdle);
+        std::set<std::string> enabled;
+        for (const TCommand& command : Commands())
+            if (command.menu == TCommandMenu::Queue && command.enabled(s.main))
+                enabled.insert(command.name);
+        EXPECT_EQ(enabled, c.enabled);
+    }
+}
+
+TEST(CommandTable, ConnectNeedsAServerAndNoRunningScript) {
+    CommandSession s;
+    s.main.SetState(ssDisconnected);
+    s.main.Fields.server.clear();
+    EXPECT_FALSE(s.Enabled("mnuConnect"));
+    s.main.Fields.server = "ftp.example.invalid";
+    s.main.ScriptRunning = true;
+    EXPECT_FALSE(s.Enabled("mnuConnect"));
+}
+
+TEST(CommandTable, EachCommandHasOneUniqueNameAndSomethingToDo) {
+    std::set<std::string> names;
+    for (const TCommand& command : Commands()) {
+        SCOPED_TRACE(command.name);
+        EXPECT_TRUE(names.insert(command.name).second);
+        EXPECT_TRUE((command.run != nullptr) != (command.viewAction != TViewAction::None));
+    }
+}
+
+TEST(CommandTable, RunningACommandCallsTheController) {
+    CommandSession s;
+    s.main.SetState(ssIdle);
+    s.FillQueue({0});
+    FindCommand("queClear")->run(s.main);
+    EXPECT_EQ(s.main.Queue.Count(), 0u);
+}
+
+TEST(CommandTable, PlainCaptionsDropTheAccelerator) {
+    EXPECT_EQ(PlainCaption("断开(&D)"), "断开");
+    EXPECT_EQ(PlainCaption("保存队列(&S)..."), "保存队列...");
+    EXPECT_EQ(PlainCaption("&Open"), "Open");
+    EXPECT_EQ(PlainCaption("A&&B"), "A&B");
+    EXPECT_EQ(PlainCaption("上级目录"), "上级目录");
+}
+
+TEST(CommandTable, MenusHaveCaptionsAndNames) {
+    EXPECT_STREQ(MenuCaption(TCommandMenu::Queue), "队列(&Q)");
+    EXPECT_STREQ(MenuName(TCommandMenu::Connection), "mnuConnection");
+    EXPECT_STREQ(MenuCaption(TCommandMenu::None), "");
+}
+
+}  // namespace
+}  // namespace quillon::test
