@@ -8,6 +8,7 @@
 #include "gui/LoginDialog.h"
 #include "gui/MainWindow.h"
 #include "gui/MessageWindow.h"
+#include "gui/ResumeDialog.h"
 #include "gui/QtText.h"
 #include "session/MainForm.h"
 #include "settings/Settings.h"
@@ -77,6 +78,14 @@ LoginPromptResult GuiUserInterface::LoginPrompt(const std::string& text, LoginPr
                                                 const std::string& user) {
     LoginDialog dialog(text, mode, user, window_);
     return dialog.Ask();
+}
+
+TDuplicateChoice GuiUserInterface::AskDuplicate(const TDuplicateFacts& facts,
+                                                std::string& newName) {
+    TfrmResume dialog(facts, window_);
+    dialog.exec();
+    newName = dialog.NewName();
+    return dialog.Choice();
 }
 
 void GuiUserInterface::ShowServerMessages(const std::string& caption, const std::string& optionText,

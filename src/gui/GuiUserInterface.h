@@ -23,6 +23,7 @@ class GuiUserInterface : public TUserInterface {
                                         const std::string& initial) override;
     LoginPromptResult LoginPrompt(const std::string& text, LoginPromptMode mode,
                                   const std::string& user) override;
+    TDuplicateChoice AskDuplicate(const TDuplicateFacts& facts, std::string& newName) override;
     void ShowServerMessages(const std::string& caption, const std::string& optionText, int kind,
                             const std::vector<std::string>& lines) override;
     void CloseServerMessages() override;

@@ -109,7 +109,9 @@ std::vector<TCommand> ViewCommands() {
 std::vector<TCommand> QueueCommands() {
     using S = QueueMenuState;
     return {
-        QueueCommand("queDelete", "删除(&D)", false, QueueRule<&S::deleteRows>,
+        QueueCommand("queTransfer", "开始传输(&G)", false, QueueRule<&S::start>,
+                     [](TfrmMain& m) { m.StartQueueRun(); }),
+        QueueCommand("queDelete", "删除(&D)", true, QueueRule<&S::deleteRows>,
                      [](TfrmMain& m) { m.QueueDelete(); }),
         QueueCommand("queClear", "清空队列(&C)", false, QueueRule<&S::clear>,
                      [](TfrmMain& m) { m.QueueClear(); }),

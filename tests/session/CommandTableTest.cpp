@@ -65,6 +65,7 @@ const Rule kRules[] = {
     {"mnuRemoteSmallIcons", {true, true, true, true}},
     {"mnuRemoteList", {true, true, true, true}},
     {"mnuRemoteDetails", {true, true, true, true}},
+    {"queTransfer", {false, false, true, false}},
     {"queDelete", {true, true, true, true}},
     {"queClear", {true, true, true, false}},
     {"queMoveTop", {true, true, true, true}},
@@ -96,11 +97,14 @@ TEST(CommandTable, QueueCommandsFollowTheQueueAndItsSelection) {
         std::set<std::string> enabled;
     } cases[] = {
         {"empty queue", 0, {}, {"queLoadQueue"}},
-        {"nothing selected", 2, {}, {"queClear", "queQueueInfo", "queSaveQueue", "queLoadQueue"}},
+        {"nothing selected",
+         2,
+         {},
+         {"queTransfer", "queClear", "queQueueInfo", "queSaveQueue", "queLoadQueue"}},
         {"two selected",
          2,
          {0, 1},
-         {"queDelete", "queClear", "queEditTarget", "queQueueInfo", "queSaveQueue",
+         {"queTransfer", "queDelete", "queClear", "queEditTarget", "queQueueInfo", "queSaveQueue",
           "queLoadQueue"}},
     };
     for (const Case& c : cases) {
