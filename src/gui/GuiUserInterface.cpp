@@ -8,8 +8,8 @@
 #include "gui/LoginDialog.h"
 #include "gui/MainWindow.h"
 #include "gui/MessageWindow.h"
-#include "gui/ResumeDialog.h"
 #include "gui/QtText.h"
+#include "gui/ResumeDialog.h"
 #include "session/MainForm.h"
 #include "settings/Settings.h"
 

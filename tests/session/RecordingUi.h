@@ -62,6 +62,12 @@ struct RecordingUi : TUserInterface {
         ++clears;
         log.clear();
     }
+    std::vector<std::string> duplicateQuestions;  // the headline names
+    TDuplicateChoice duplicateAnswer = TDuplicateChoice::Skip;
+    TDuplicateChoice AskDuplicate(const TDuplicateFacts& facts, std::string&) override {
+        duplicateQuestions.push_back(facts.name);
+        return duplicateAnswer;
+    }
     void StateChanged() override { ++stateChanges; }
     void RemoteListingLine(const std::string& line) override { listingLines.push_back(line); }
     void RemoteListingDone() override {

@@ -98,6 +98,20 @@ TEST(TransferRun, AFolderTreeComesDownAndGoesBackUp) {
     s.main.StartQueueRun();
     ASSERT_TRUE(s.Idle()) << s.Log();
     EXPECT_NE(s.Log().find("跳过文件: hello.txt"), std::string::npos) << s.Log();
+    EXPECT_TRUE(s.ui.duplicateQuestions.empty()) << "a rule that decides does not ask";
+
+    // "Ask": the question comes once per file; "overwrite all" answers the rest of the run.
+    s.settings.resumeMode = 0;
+    s.local.Write("hello.txt", "stale");
+    s.local.Write("old.txt", "stale");
+    s.ui.duplicateAnswer = TDuplicateChoice::OverwriteAll;
+    s.SelectRemote({"hello.txt", "old.txt"});
+    s.main.AddSelectionToQueue(true);
+    s.main.StartQueueRun();
+    ASSERT_TRUE(s.Idle()) << s.Log();
+    EXPECT_EQ(s.ui.duplicateQuestions.size(), 1u);
+    EXPECT_NE(s.local.Read("hello.txt"), "stale");
+    EXPECT_NE(s.local.Read("old.txt"), "stale");
 }
 
 TEST(TransferRun, AFileThatFailsIsCountedAndTheRunGoesOn) {
