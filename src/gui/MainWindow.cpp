@@ -783,6 +783,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::SaveLayout() {
     if (!layoutFile_) return;
+    layout_.resolveFile = controller_->RemoteRules.ResolveFile;
     const QRect frame = normalGeometry();
     layout_.left = frame.left();
     layout_.top = frame.top();

@@ -12,9 +12,11 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include "gui/AsciiDialog.h"
 #include "gui/Guarded.h"
 #include "gui/MainWindow.h"
 #include "gui/QtText.h"
+#include "gui/RenameDialog.h"
 #include "session/CommandTable.h"
 #include "session/MainForm.h"
 
@@ -51,6 +53,7 @@ QAction* MainWindow::CommandAction(const TCommand& command) {
     action->setObjectName(command.name);
     action->setToolTip(ToQString(PlainCaption(command.caption)));
     if (*command.shortcut != '\0') action->setShortcut(QKeySequence(ToQString(command.shortcut)));
+    action->setCheckable(command.checked != nullptr);
     connect(action, &QAction::triggered, this, Guarded([this, &command] { RunCommand(command); }));
     commandActions_.emplace_back(&command, action);
     return action;
@@ -108,8 +111,10 @@ void MainWindow::BuildToolbar() {
 }
 
 void MainWindow::UpdateCommands() {
-    for (const auto& [command, action] : commandActions_)
+    for (const auto& [command, action] : commandActions_) {
         action->setEnabled(command->enabled(*controller_));
+        if (command->checked) action->setChecked(command->checked(*controller_));
+    }
 }
 
 void MainWindow::RunCommand(const TCommand& command) {
@@ -139,6 +144,12 @@ void MainWindow::RunViewAction(TViewAction action) {
             break;
         case TViewAction::LoadQueue:
             LoadQueue();
+            break;
+        case TViewAction::AsciiTypes:
+            if (IniFile* file = SettingsFile()) TfrmASCII(SettingsValues(), *file, this).exec();
+            break;
+        case TViewAction::RenameTypes:
+            if (IniFile* file = SettingsFile()) TfrmRename(SettingsValues(), *file, this).exec();
             break;
         case TViewAction::ParentOfActivePane:
             activePaneRemote_ ? controller_->RemoteParent() : controller_->LocalParent();

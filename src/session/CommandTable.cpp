@@ -103,6 +103,11 @@ std::vector<TCommand> ViewCommands() {
         ViewCommand("mnuRemoteList", "远程列表(&7)", kView, false, TViewAction::RemoteList),
         ViewCommand("mnuRemoteDetails", "远程详细资料(&8)", kView, false,
                     TViewAction::RemoteDetails),
+        {"mnuResolveFile", "作为文件解析链接(&R)", "", kView, true, Always,
+         [](TfrmMain& m) { m.ToggleResolveFile(); }, kNone, false,
+         [](const TfrmMain& m) { return m.RemoteRules.ResolveFile; }},
+        ViewCommand("mnuAsciiTypes", "ASCII 类型(&A)...", kView, true, TViewAction::AsciiTypes),
+        ViewCommand("mnuRenameTypes", "重命名类型(&N)...", kView, false, TViewAction::RenameTypes),
     };
 }
 

@@ -27,6 +27,8 @@ enum class TViewAction {
     RemoteDetails,
     SaveQueue,
     LoadQueue,
+    AsciiTypes,
+    RenameTypes,
     // The parent folder of whichever pane was used last.
     ParentOfActivePane,
 };
@@ -43,6 +45,8 @@ struct TCommand {
     TViewAction viewAction;
     // The queue list's selection goes to the controller first and comes back afterwards.
     bool usesQueueSelection;
+    // A switch shown with a check mark; null for a plain command.
+    bool (*checked)(const TfrmMain& main) = nullptr;
 };
 
 const std::vector<TCommand>& Commands();

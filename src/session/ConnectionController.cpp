@@ -140,6 +140,15 @@ void TfrmMain::ApplyMenuStates(bool showLinks, bool resolveFile) {
     RemoteRules.ResolveFile = resolveFile;
 }
 
+void TfrmMain::ToggleResolveFile() {
+    RemoteRules.ResolveFile = !RemoteRules.ResolveFile;
+    if (State == ssIdle && RemoteView.Count() > 0) {
+        ListingCache.Drop(CurrentRemotePath());
+        RefreshRemote();
+    }
+    ui_.StateChanged();
+}
+
 void TfrmMain::ApplySessionFilters() {
     RemoteRules.FilterMask = Session.remoteFilter;
     RemoteRules.GetLink = settings_.getLink;

@@ -174,6 +174,9 @@ class TfrmMain {
     // The menu items that decide how links are shown ("ShowLinks", "ResolveFile" of the window
     // layout); they take effect with the next listing.
     void ApplyMenuStates(bool showLinks, bool resolveFile);
+    // The link switch: links show (and are queued) as files, or as folders; an idle pane with
+    // rows is listed again to show the change.
+    void ToggleResolveFile();
     // Whether both panes mix folders and files in one alphabetical order ("AlphaSort"); the rows
     // are ordered again at once.
     void ApplyOrdering(bool mixed);

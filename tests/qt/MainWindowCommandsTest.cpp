@@ -4,12 +4,14 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -125,6 +127,32 @@ TEST(MainWindowCommands, MenuItemsRunTheirCommands) {
     MenuBarAction(t.window, "queDelete")->trigger();
     ASSERT_EQ(t.main.Queue.Count(), 1u);
     EXPECT_EQ(t.main.Queue.Entries()[0].Source, "/r/a");
+}
+
+TEST(MainWindowCommands, TheLinkSwitchIsCheckedAndTheTypeDialogsOpen) {
+    TestWindow t;
+    t.window.RestoreLayout(t.ini, true);
+    QAction* resolve = MenuBarAction(t.window, "mnuResolveFile");
+    ASSERT_NE(resolve, nullptr);
+    EXPECT_TRUE(resolve->isCheckable());
+    EXPECT_FALSE(resolve->isChecked());
+    resolve->trigger();
+    EXPECT_TRUE(resolve->isChecked());
+    EXPECT_TRUE(t.main.RemoteRules.ResolveFile);
+    for (const auto& [item, caption] :
+         {std::pair<const char*, const char*>{"mnuAsciiTypes", "ASCII 类型"},
+          std::pair<const char*, const char*>{"mnuRenameTypes", "重命名类型"}}) {
+        SCOPED_TRACE(item);
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                opened = dialog->windowTitle();
+                dialog->close();
+            }
+        });
+        MenuBarAction(t.window, item)->trigger();
+        EXPECT_EQ(opened, QString::fromUtf8(caption));
+    }
 }
 
 TEST(MainWindowCommands, ToolbarShowsTheMostUsedCommandsWithPlainTooltips) {

@@ -65,6 +65,9 @@ const Rule kRules[] = {
     {"mnuRemoteSmallIcons", {true, true, true, true}},
     {"mnuRemoteList", {true, true, true, true}},
     {"mnuRemoteDetails", {true, true, true, true}},
+    {"mnuResolveFile", {true, true, true, true}},
+    {"mnuAsciiTypes", {true, true, true, true}},
+    {"mnuRenameTypes", {true, true, true, true}},
     {"queTransfer", {false, false, true, false}},
     {"queDelete", {true, true, true, true}},
     {"queClear", {true, true, true, false}},
@@ -118,6 +121,19 @@ TEST(CommandTable, QueueCommandsFollowTheQueueAndItsSelection) {
                 enabled.insert(command.name);
         EXPECT_EQ(enabled, c.enabled);
     }
+}
+
+TEST(CommandTable, TheLinkSwitchTogglesAndShowsItsState) {
+    CommandSession s;
+    const TCommand* command = FindCommand("mnuResolveFile");
+    ASSERT_NE(command, nullptr);
+    ASSERT_NE(command->checked, nullptr);
+    EXPECT_FALSE(command->checked(s.main)) << "unchecked at start";
+    command->run(s.main);
+    EXPECT_TRUE(command->checked(s.main));
+    EXPECT_TRUE(s.main.RemoteRules.ResolveFile);
+    command->run(s.main);
+    EXPECT_FALSE(s.main.RemoteRules.ResolveFile);
 }
 
 TEST(CommandTable, ConnectNeedsAServerAndNoRunningScript) {
