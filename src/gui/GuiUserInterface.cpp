@@ -157,6 +157,10 @@ void GuiUserInterface::RemotePaneCleared() {
     if (window_) window_->RemoteFilled();
 }
 
+void GuiUserInterface::TransferModeChanged() {
+    if (window_) window_->ShowTransferMode();
+}
+
 void GuiUserInterface::LocalPaneReread() {
     if (window_) window_->LocalFilled();
 }

@@ -38,6 +38,7 @@ class GuiUserInterface : public TUserInterface {
     void RemoteListingDone() override;
     void RemotePaneCleared() override;
     void LocalPaneReread() override;
+    void TransferModeChanged() override;
 
     // The open server-message window, null when there is none.
     TfrmMessageWindow* MessageWindow() const;

@@ -21,6 +21,7 @@
 #include <QStorageInfo>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -321,6 +322,16 @@ void MainWindow::BuildStatusBar() {
         statusLabels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         statusLabels_[i]->setMinimumWidth(0);
     }
+    // The transfer-mode switch stays at the right end whatever the panels left of it do.
+    pnlTransferMode_ = new QToolButton(this);
+    pnlTransferMode_->setObjectName("pnlTransferMode");
+    pnlTransferMode_->setAutoRaise(true);
+    pnlTransferMode_->setToolTip(QStringLiteral("传输模式(点击此处更改)"));
+    pnlTransferMode_->setAccessibleName(QStringLiteral("传输模式"));
+    connect(pnlTransferMode_, &QToolButton::clicked, this,
+            Guarded([this] { controller_->TransferModeClicked(); }));
+    ShowTransferMode();
+    statusBar()->addPermanentWidget(pnlTransferMode_);
     progress_ = new ProgressPanel(this);
     statusBar()->addWidget(statusLabels_[0]);
     statusBar()->addWidget(statusLabels_[1], 1);
@@ -384,6 +395,10 @@ void MainWindow::ShowFileProgress(int percent, const QString& rateText) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     LayoutStatusBar();
+}
+
+void MainWindow::ShowTransferMode() {
+    pnlTransferMode_->setText(ToQString(controller_->TransferModeText));
 }
 
 void MainWindow::ShowRewrittenFields() {

@@ -23,6 +23,7 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class QToolBar;
+class QToolButton;
 class QTreeView;
 
 namespace quillon {
@@ -126,6 +127,7 @@ class MainWindow final : public QMainWindow {
     // The quick-connect fields the connect routine rewrote.
     void ShowRewrittenFields();
     void ReloadQueue();
+    void ShowTransferMode();
     void LocalFilled();
     void RemoteFilled();
     void SetApplicationTitle(const QString& title) { applicationTitle_ = title; }
@@ -200,6 +202,7 @@ class MainWindow final : public QMainWindow {
     ConnectionHistory* history_;
     TfrmMain* controller_;
     QPushButton* btnServerList_ = nullptr;
+    QToolButton* pnlTransferMode_ = nullptr;
     QComboBox* txtFTPServer_ = nullptr;
     QLineEdit* txtUser_ = nullptr;
     QLineEdit* txtPass_ = nullptr;

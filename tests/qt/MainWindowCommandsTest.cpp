@@ -155,6 +155,20 @@ TEST(MainWindowCommands, TheLinkSwitchIsCheckedAndTheTypeDialogsOpen) {
     }
 }
 
+TEST(MainWindowCommands, TheTransferModeSwitchCyclesOnEachClick) {
+    TestWindow t;
+    auto* mode = t.window.findChild<QToolButton*>("pnlTransferMode");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->toolTip(), QString::fromUtf8("传输模式(点击此处更改)"));
+    QStringList shown{mode->text()};
+    for (int click = 0; click < 3; ++click) {
+        mode->click();
+        shown << mode->text();
+    }
+    EXPECT_EQ(shown, (QStringList{QString::fromUtf8("自动"), "ASCII", QString::fromUtf8("二进制"),
+                                  QString::fromUtf8("自动")}));
+}
+
 TEST(MainWindowCommands, ToolbarShowsTheMostUsedCommandsWithPlainTooltips) {
     TestWindow t;
     QToolBar* toolbar = t.window.ToolBar();
