@@ -102,6 +102,7 @@ MainWindow::MainWindow(TfrmMain& controller, GuiUserInterface& ui, Settings& set
 MainWindow::~MainWindow() {
     // The controller outlives the window: from here on its notifications reach nothing.
     ui_.Attach(nullptr);
+    QObject::disconnect(focusWatch_);
 }
 
 void MainWindow::BuildQuickConnectBar() {

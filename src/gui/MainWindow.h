@@ -203,6 +203,8 @@ class MainWindow final : public QMainWindow {
     TfrmMain* controller_;
     QPushButton* btnServerList_ = nullptr;
     QToolButton* pnlTransferMode_ = nullptr;
+    // Focus moves while the window's widgets are destroyed; the watch ends before that.
+    QMetaObject::Connection focusWatch_;
     QComboBox* txtFTPServer_ = nullptr;
     QLineEdit* txtUser_ = nullptr;
     QLineEdit* txtPass_ = nullptr;

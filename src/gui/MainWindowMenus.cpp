@@ -104,7 +104,7 @@ void MainWindow::BuildToolbar() {
     styles->setMenu(menu);
     toolbar_->addWidget(styles);
     // The parent button acts on the pane last used.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == localPane_ || now == localIcons_) activePaneRemote_ = false;
         if (now == remotePane_ || now == remoteIcons_) activePaneRemote_ = true;
     });

@@ -366,6 +366,9 @@ void TfrmMain::FTPFileReceived() {
 }
 
 void TfrmMain::FTPFileStored() {
+    TTransferLog(settings_.transferLogFile)
+        .Append({true, FTP.RemoteFile, FTP.BytesTransferred, FTP.LocalHost(), FTP.FtpServer,
+                 FormatDateTime(SystemClock().Now()), FTP.ElapsedMs, FTP.Success()});
     if (!FTP.Success()) ++RunFailures;
     PendingAction = paNone;
     if (State == ssAborting) {
