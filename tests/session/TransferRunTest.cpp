@@ -60,6 +60,7 @@ struct RunSession {
 TEST(TransferRun, AFolderTreeComesDownAndGoesBackUp) {
     QUILLON_REQUIRE_SERVER(Vsftpd());
     RunSession s;
+    s.settings.transferLogFile = s.home.File("transfers.log");
     ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
     ASSERT_TRUE(s.Connect()) << s.Log();
     s.SelectRemote({"dir1", "hello.txt"});
@@ -90,6 +91,10 @@ TEST(TransferRun, AFolderTreeComesDownAndGoesBackUp) {
         ASSERT_TRUE(ReadWholeFile(root + remoteTree + "/" + path, uploaded)) << s.Log();
         EXPECT_EQ(uploaded, s.local.Read(std::string("dir1/") + path));
     }
+    const std::string log = s.home.Read("transfers.log");
+    EXPECT_NE(log.find("GET\tdeep.txt\t"), std::string::npos) << log;
+    EXPECT_NE(log.find("PUT\tone.txt\t"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     // Downloading onto files that exist, with "skip" as the rule: each is skipped by name.
     s.settings.resumeMode = 3;
