@@ -116,6 +116,13 @@ std::vector<TCommand> QueueCommands() {
     return {
         QueueCommand("queTransfer", "开始传输(&G)", false, QueueRule<&S::start>,
                      [](TfrmMain& m) { m.StartQueueRun(); }),
+        {"mnuHalt", "当前文件后停止(&H)", "", kConnection, true,
+         [](const TfrmMain& m) { return m.TransferInProgress(); },
+         [](TfrmMain& m) { m.HaltCommand(); }, kNone, false,
+         [](const TfrmMain& m) { return m.HaltRequested(); }},
+        {"mnuManualDownload", "手动下载(&M)...", "", kConnection, false,
+         [](const TfrmMain& m) { return m.State == ssIdle; },
+         [](TfrmMain& m) { m.ManualDownload(); }, kNone, false},
         QueueCommand("queDelete", "删除(&D)", true, QueueRule<&S::deleteRows>,
                      [](TfrmMain& m) { m.QueueDelete(); }),
         QueueCommand("queClear", "清空队列(&C)", false, QueueRule<&S::clear>,

@@ -187,8 +187,14 @@ class TfrmMain {
     void StartQueueRun();
     // Connects with the quick-connect fields and runs the queue once logged in.
     void ConnectAndRunQueue();
-    // Asks the run to end after the file in progress.
-    void HaltAfterCurrentFile() { haltRequested_ = true; }
+    // The halt command: asks whether the run is to end after the file in progress.
+    void HaltCommand();
+    bool HaltRequested() const { return haltRequested_; }
+    // Asks for a remote path and downloads it into the current local folder.
+    void ManualDownload();
+    // One file outside the queue: remotePath as typed, into localPath.
+    void DirectDownload(const std::string& localPath, const std::string& remotePath, bool resume,
+                        const std::string& sizeText);
     // The folders a run started in ("~/" in a remote target stands for RemoteBase).
     std::string RemoteBase, LocalBase;
     int DuplicateAnswer = 0;  // 1 skip all, 2 overwrite all, for the rest of the run
@@ -324,6 +330,7 @@ class TfrmMain {
     bool ResolveDuplicate(bool upload, std::int64_t targetSize, const std::string& targetDate);
     bool haltRequested_ = false;
     bool runUpload_ = false;
+    bool directDownload_ = false;  // the file in progress is not the queue's first entry
     std::string pendingRemoteFolder_;
     TSessionState state_ = ssStarting;
     IniFile* settingsFile_ = nullptr;

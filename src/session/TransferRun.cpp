@@ -16,6 +16,7 @@
 #include "transfer/QueueTotals.h"
 #include "transfer/RenameRules.h"
 #include "transfer/RestartFile.h"
+#include "transfer/SafeNames.h"
 #include "transfer/SkipRules.h"
 #include "transfer/TransferLog.h"
 #include "transfer/TransferMode.h"
@@ -55,6 +56,41 @@ void TfrmMain::StartQueueRun() {
     if (!CanStartQueue(Queue.Count(), Connected(), State == ssIdle || State == ssLoggedIn)) return;
     StartRun();
     QueueStep();
+}
+
+void TfrmMain::HaltCommand() {
+    haltRequested_ = ui_.ShowMessage(MessageKind::Confirmation, "当前文件结束后停止传输吗 ?",
+                                     MessageButtons::YesNo) == DialogResult::Yes;
+    ui_.StateChanged();
+}
+
+void TfrmMain::ManualDownload() {
+    if (State != ssIdle) return;
+    const std::optional<std::string> path = ui_.InputBox("手动下载", "输入文件名", "");
+    if (!path || path->empty()) return;
+    const std::string name(ExtractFileName(*path));
+    if (!IsPlainName(name)) {
+        LogLine(UnsafeNameLine(*path), lcError);
+        return;
+    }
+    DirectDownload(LocalDirectory + name, *path, false, "0");
+}
+
+void TfrmMain::DirectDownload(const std::string& localPath, const std::string& remotePath,
+                              bool resume, const std::string& sizeText) {
+    SetState(ssReceiving);
+    LocalDirectory = DirectoryOf(localPath);
+    RefreshLocal();
+    StartRun();
+    directDownload_ = true;
+    CurrentFileSize = QueueSizeTextToNumber(sizeText);
+    ui_.SetStatusPanel(0, (resume ? "续传:" : "接收:") + std::string(ExtractFileName(localPath)) +
+                              " (" + sizeText + " 字节)");
+    SetTransferModeFor(FTP, localPath, TransferModeText, settings_);
+    FTP.LocalFile = localPath;
+    FTP.RemoteFile = remotePath;
+    runUpload_ = false;
+    FTP.GetFile(resume, ScriptRunning, 0);
 }
 
 void TfrmMain::ConnectAndRunQueue() {
@@ -359,6 +395,12 @@ void TfrmMain::FTPFileReceived() {
     if (FTP.Success() && settings_.preserveDate) {
         if (const TPaneRow* row = RowNamed(RemoteView, FTP.RemoteFile))
             PreserveRemoteDate(FTP.LocalFile, row->DateText);
+    }
+    if (std::exchange(directDownload_, false)) {
+        // A file outside the queue: the queue's entries stay as they are.
+        RefreshLocal();
+        EndRun(false);
+        return;
     }
     RemoveHead();
     if (settings_.receiveRefresh) RefreshLocal();

@@ -69,6 +69,8 @@ const Rule kRules[] = {
     {"mnuAsciiTypes", {true, true, true, true}},
     {"mnuRenameTypes", {true, true, true, true}},
     {"queTransfer", {false, false, true, false}},
+    {"mnuHalt", {false, false, false, true}},
+    {"mnuManualDownload", {false, false, true, false}},
     {"queDelete", {true, true, true, true}},
     {"queClear", {true, true, true, false}},
     {"queMoveTop", {true, true, true, true}},

@@ -134,5 +134,32 @@ TEST(TransferRun, AFileThatFailsIsCountedAndTheRunGoesOn) {
     EXPECT_FALSE(FileExists(s.local.File("missing.bin")));
 }
 
+TEST(TransferRun, HaltEndsAfterTheCurrentFileAndManualDownloadLeavesTheQueueAlone) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    RunSession s;
+    ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
+    ASSERT_TRUE(s.Connect()) << s.Log();
+    s.main.Queue.Add({qkFileDownload, "/hello.txt", "", s.local.File("first.txt")});
+    s.main.Queue.Add({qkFileDownload, "/old.txt", "", s.local.File("second.txt")});
+    s.main.StartQueueRun();
+    ASSERT_EQ(s.main.State, ssReceiving);
+    s.ui.answer = DialogResult::Yes;
+    s.main.HaltCommand();
+    EXPECT_EQ(s.ui.messages.back(), "当前文件结束后停止传输吗 ?");
+    ASSERT_TRUE(s.Idle()) << s.Log();
+    EXPECT_TRUE(FileExists(s.local.File("first.txt")));
+    EXPECT_FALSE(FileExists(s.local.File("second.txt")));
+    ASSERT_EQ(s.main.Queue.Count(), 1u) << "the rest stays queued";
+    EXPECT_FALSE(s.main.HaltRequested());
+
+    s.ui.inputAnswer = std::optional<std::string>("/dir1/one.txt");
+    s.main.ManualDownload();
+    ASSERT_TRUE(s.Idle()) << s.Log();
+    EXPECT_EQ(s.ui.inputPrompts.back(), "手动下载|输入文件名|");
+    EXPECT_TRUE(FileExists(s.local.File("one.txt"))) << s.Log();
+    EXPECT_EQ(s.main.Queue.Count(), 1u) << "a file outside the queue";
+    EXPECT_EQ(s.main.Queue[0].Source, "/old.txt");
+}
+
 }  // namespace
 }  // namespace quillon::test
