@@ -337,6 +337,10 @@ class TfrmMain {
     EventLoop& loop_;
     TUserInterface& ui_;
     Settings& settings_;
+    // The transfer log that failed once; it stays off for the rest of the program's run.
+    std::string transferLogGivenUp_;
+    std::string fileStartTime_;  // the start of the file in progress, for the log
+    void LogTransfer(bool upload);
     SiteStore* sites_;
     ConnectionHistory* history_;
     std::string dataDirectory_;

@@ -90,6 +90,7 @@ void TfrmMain::DirectDownload(const std::string& localPath, const std::string& r
     FTP.LocalFile = localPath;
     FTP.RemoteFile = remotePath;
     runUpload_ = false;
+    fileStartTime_ = FormatDateTime(SystemClock().Now());
     FTP.GetFile(resume, ScriptRunning, 0);
 }
 
@@ -263,7 +264,10 @@ bool TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
         TDuplicateFacts facts;
         facts.upload = upload;
         facts.name = name;
-        facts.sourceLine = DuplicateFileLine(!upload, FormatThousands(CurrentFileSize), "");
+        // A download's source is the listed row, with its date; an upload's the local file.
+        const TPaneRow* listed = upload ? nullptr : RowNamed(RemoteView, FTP.RemoteFile);
+        facts.sourceLine = DuplicateFileLine(!upload, FormatThousands(CurrentFileSize),
+                                             listed ? listed->DateText : std::string());
         facts.targetLine = DuplicateFileLine(upload, FormatThousands(targetSize), targetDate);
         facts.renameFrom = upload ? FTP.RemoteFile : FTP.LocalFile;
         facts.resumeSupported = FTP.ResumeSupported;
@@ -292,7 +296,7 @@ bool TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
         }
     }
     if (action == TDuplicateAction::Skip) {
-        SkipEntry("文件", upload ? FTP.RemoteFile : FTP.RemoteFile);
+        SkipEntry("文件", FTP.RemoteFile);
         return false;
     }
     FTP.ResumePos = action == TDuplicateAction::Resume ? targetSize : 0;
@@ -342,6 +346,7 @@ void TfrmMain::DownloadHead() {
         ApplyRenameRules(FTP.LocalFile, false, settings_.renameRules, Session.renameRules),
         settings_.forceLowerCase);
     runUpload_ = false;
+    fileStartTime_ = FormatDateTime(SystemClock().Now());
     FTP.GetFile(resume, ScriptRunning,
                 static_cast<std::int32_t>(std::min<std::int64_t>(CurrentFileSize, INT32_MAX)));
 }
@@ -371,6 +376,7 @@ void TfrmMain::UploadHead() {
         ApplyRenameRules(FTP.RemoteFile, true, settings_.renameRules, Session.renameRules),
         settings_.forceLowerCase);
     runUpload_ = true;
+    fileStartTime_ = FormatDateTime(SystemClock().Now());
     FTP.PutFile(ScriptRunning);
 }
 
@@ -379,10 +385,17 @@ void TfrmMain::FTPDirectoryCreated() {
         FTP.ChangeDir(std::exchange(pendingRemoteFolder_, std::string()));
 }
 
+void TfrmMain::LogTransfer(bool upload) {
+    const std::string& path = settings_.transferLogFile;
+    if (path.empty() || path == transferLogGivenUp_) return;
+    TTransferLog log(path);
+    log.Append({upload, FTP.RemoteFile, FTP.BytesTransferred, FTP.LocalHost(), FTP.FtpServer,
+                fileStartTime_, FTP.ElapsedMs, FTP.Success()});
+    if (!log.Enabled()) transferLogGivenUp_ = path;
+}
+
 void TfrmMain::FTPFileReceived() {
-    TTransferLog(settings_.transferLogFile)
-        .Append({false, FTP.RemoteFile, FTP.BytesTransferred, FTP.LocalHost(), FTP.FtpServer,
-                 FormatDateTime(SystemClock().Now()), FTP.ElapsedMs, FTP.Success()});
+    LogTransfer(false);
     if (!FTP.Success()) ++RunFailures;
     PendingAction = paNone;
     if (State != ssReceiving) {
@@ -408,9 +421,7 @@ void TfrmMain::FTPFileReceived() {
 }
 
 void TfrmMain::FTPFileStored() {
-    TTransferLog(settings_.transferLogFile)
-        .Append({true, FTP.RemoteFile, FTP.BytesTransferred, FTP.LocalHost(), FTP.FtpServer,
-                 FormatDateTime(SystemClock().Now()), FTP.ElapsedMs, FTP.Success()});
+    LogTransfer(true);
     if (!FTP.Success()) ++RunFailures;
     PendingAction = paNone;
     if (State == ssAborting) {
@@ -435,12 +446,8 @@ void TfrmMain::EndRun(bool forceList) {
     }
     ui_.SetApplicationTitle(DisplayName.empty() ? kProgramTitle : DisplayName);
     if (RunFailures > 0) LogLine(std::to_string(RunFailures) + " 个文件传输失败.", lcError);
-    if (LocalDirectory != LocalBase && !LocalBase.empty()) {
-        LocalDirectory = LocalBase;
-        RefreshLocal();
-    } else {
-        RefreshLocal();
-    }
+    if (!LocalBase.empty()) LocalDirectory = LocalBase;
+    RefreshLocal();
     if (!Connected()) return;
     if (IncludeTrailingSeparator(RemoteDirectory) != RemoteBase || forceList || runUpload_) {
         SetState(ssBusy);

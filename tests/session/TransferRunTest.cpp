@@ -122,6 +122,8 @@ TEST(TransferRun, AFolderTreeComesDownAndGoesBackUp) {
 TEST(TransferRun, AFileThatFailsIsCountedAndTheRunGoesOn) {
     QUILLON_REQUIRE_SERVER(Vsftpd());
     RunSession s;
+    // A log whose folder is missing is given up at its first failure, for good.
+    s.settings.transferLogFile = s.home.File("later/transfers.log");
     ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
     ASSERT_TRUE(s.Connect()) << s.Log();
     s.main.Queue.Add({qkFileDownload, "/no-such-file.bin", "10", s.local.File("missing.bin")});
@@ -132,6 +134,12 @@ TEST(TransferRun, AFileThatFailsIsCountedAndTheRunGoesOn) {
     EXPECT_NE(s.Log().find("1 个文件传输失败."), std::string::npos) << s.Log();
     EXPECT_TRUE(FileExists(s.local.File("hello.txt")));
     EXPECT_FALSE(FileExists(s.local.File("missing.bin")));
+
+    s.home.Write("later/.keep", "");
+    s.main.Queue.Add({qkFileDownload, "/old.txt", "", s.local.File("old.txt")});
+    s.main.StartQueueRun();
+    ASSERT_TRUE(s.Idle()) << s.Log();
+    EXPECT_FALSE(FileExists(s.home.File("later/transfers.log")));
 }
 
 TEST(TransferRun, HaltEndsAfterTheCurrentFileAndManualDownloadLeavesTheQueueAlone) {
