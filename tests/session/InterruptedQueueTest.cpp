@@ -66,7 +66,9 @@ TEST(InterruptedQueue, YesLoadsTheBatchAndConnectsToItsSiteInItsFolder) {
     ASSERT_EQ(s.ui.messages.size(), 1u);
     EXPECT_EQ(s.ui.messages[0], "一批量传输到 \"Work\" 没有完成.你要立即连接并完成这个传输吗?");
     EXPECT_EQ(s.main.Queue.Entries(), s.batch);
-    EXPECT_TRUE(server.WaitFinished(5000)) << server.Describe();
+    // The client works only while its loop runs: run it until the server has heard everything.
+    EXPECT_TRUE(s.loop.RunUntil([&] { return server.WaitFinished(0); }, 10000))
+        << server.Describe();
     EXPECT_EQ(s.main.PendingAction, paResumeQueue);
     EXPECT_FALSE(FileExists(RestartFilePath(s.dir.path() + "/")));
     EXPECT_EQ(s.ini.ReadString("Queue", "Site", "gone"), "gone");
