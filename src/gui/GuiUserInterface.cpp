@@ -121,6 +121,21 @@ void GuiUserInterface::SetStatusPanel(int panel, const std::string& text) {
     if (window_) window_->SetStatusPanel(panel, ToQString(text));
 }
 
+void GuiUserInterface::TransferDisplayChanged(bool shown) {
+    if (!window_) return;
+    if (shown)
+        window_->ShowTransferDisplay();
+    else
+        window_->HideTransferDisplay();
+}
+
+void GuiUserInterface::FileProgressChanged(const TProgressView& progress) {
+    if (window_)
+        window_->ShowFileProgress(progress.percent, ToQString(progress.rateText),
+                                  ToQString(progress.elapsedText),
+                                  ToQString(progress.timeLeftText));
+}
+
 void GuiUserInterface::SetCaption(const std::string& caption) {
     if (window_) window_->setWindowTitle(ToQString(caption));
 }

@@ -39,6 +39,8 @@ class GuiUserInterface : public TUserInterface {
     void RemotePaneCleared() override;
     void LocalPaneReread() override;
     void TransferModeChanged() override;
+    void TransferDisplayChanged(bool shown) override;
+    void FileProgressChanged(const TProgressView& progress) override;
 
     // The open server-message window, null when there is none.
     TfrmMessageWindow* MessageWindow() const;

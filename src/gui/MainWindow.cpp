@@ -389,8 +389,12 @@ void MainWindow::ResetFileProgress() {
     statusLabels_[3]->clear();
 }
 
-void MainWindow::ShowFileProgress(int percent, const QString& rateText) {
+void MainWindow::ShowFileProgress(int percent, const QString& rateText, const QString& elapsed,
+                                  const QString& timeLeft) {
     progress_->SetProgress(percent, rateText);
+    if (!transferDisplay_) return;
+    statusLabels_[2]->setText(elapsed);
+    statusLabels_[3]->setText(timeLeft);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

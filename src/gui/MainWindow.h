@@ -116,7 +116,9 @@ class MainWindow final : public QMainWindow {
     bool TransferDisplayShown() const { return transferDisplay_; }
     // Empties the progress bar and panels 1 to 3 before the next file.
     void ResetFileProgress();
-    void ShowFileProgress(int percent, const QString& rateText);
+    // Panels 1 to 3 of the transfer display.
+    void ShowFileProgress(int percent, const QString& rateText, const QString& elapsed,
+                          const QString& timeLeft);
     ProgressPanel* Progress() const { return progress_; }
     QLabel* StatusLabel(int panel) const {
         return panel >= 0 && panel < 4 ? statusLabels_[panel] : nullptr;

@@ -194,6 +194,8 @@ const char* CommandStateName(CommandStates state) {
             return "REST probe";
         case csRestReset:
             return "REST reset";
+        case csRestProbeType:
+            return "REST probe TYPE";
         case csFirewallGreeting:
             return "firewall greeting";
         case csFirewallUser:
@@ -348,7 +350,12 @@ void TFTPclient::DispatchReply(const std::string& line) {
             HandleSystReply(line);
             break;
         case csRestProbe:
-            if (line[0] == '5') {
+            // Some servers refuse REST in ASCII mode only (501/504, "parameter not accepted
+            // here"), the type a session starts in: they are asked once more in binary mode.
+            if ((line.rfind("501", 0) == 0 || line.rfind("504", 0) == 0) && !restProbedBinary_) {
+                restProbedBinary_ = true;
+                SendCommand("TYPE I", csRestProbeType);
+            } else if (line[0] == '5') {
                 ResumeSupported = false;
                 GoInitialDirectory();
             } else {
@@ -358,6 +365,9 @@ void TFTPclient::DispatchReply(const std::string& line) {
             break;
         case csRestReset:
             GoInitialDirectory();
+            break;
+        case csRestProbeType:
+            SendCommand("REST 100", csRestProbe);
             break;
         case csInitialCwd:
             if (line[0] != '2') RaiseInfo(fiInitialDirFailed, "");

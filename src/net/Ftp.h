@@ -276,6 +276,7 @@ class TFTPclient : public TCustomQuillSocket {
     std::int64_t connectAttempt_ = 0;
     CommandStates commandState_ = csNothing;
     bool isWarFtpd_ = false;
+    bool restProbedBinary_ = false;
     bool inMultiline_ = false;
     std::string multilineCode_;
     size_t multilineLines_ = 0;

@@ -90,6 +90,7 @@ void TFTPclient::HandleSystReply(const std::string& line) {
         }
     }
     if (RestProbeMode == 0) {
+        restProbedBinary_ = false;
         SendCommand("REST 100", csRestProbe);
     } else {
         ResumeSupported = RestProbeMode == 1;

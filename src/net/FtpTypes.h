@@ -79,6 +79,7 @@ enum CommandStates : std::int32_t {
     csRaw = 80,
     csRestProbe = 85,
     csRestReset = 86,
+    csRestProbeType = 87,  // TYPE I before probing REST again in binary mode
     csFirewallGreeting = 90,
     csFirewallUser = 91,
     csFirewallPass = 93,

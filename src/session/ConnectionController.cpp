@@ -91,6 +91,7 @@ void TfrmMain::RefreshLocal() {
 }
 
 TfrmMain::~TfrmMain() {
+    StopTransferTimer();
     FTP.OnFtpInfo = nullptr;
     FTP.OnFtpError = nullptr;
     FTP.OnFtpQuit = nullptr;
@@ -438,6 +439,7 @@ void TfrmMain::EnterIdle() {
 
 void TfrmMain::ShowDisconnected(bool clearRemote) {
     if (TransferInProgress()) RefreshLocal();
+    HideTransferDisplay();
     SetState(ssDisconnected);
     ListingCache.Flush();
     ui_.SetCaption(kProgramTitle);

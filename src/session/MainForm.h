@@ -22,6 +22,8 @@
 #include "transfer/QueueLog.h"
 #include "transfer/QueueMenuState.h"
 #include "transfer/QueueSaveDialog.h"
+#include "transfer/TransferProgress.h"
+#include "transfer/TransferWatch.h"
 #include "ui/ConsoleStore.h"
 #include "ui/ListingCache.h"
 #include "ui/LocalPane.h"
@@ -203,6 +205,16 @@ class TfrmMain {
     // Files whose transfer failed in the current (or last) run.
     int RunFailures = 0;
 
+    // ---- progress of a run: the status bar's transfer display and the watch over the file -----
+    bool TransferDisplayShown() const { return transferDisplayShown_; }
+    const TProgressView& FileProgress() const { return fileProgress_; }
+    bool TransferTimerRunning() const { return transferTimer_ != 0; }
+    // One tick of the transfer timer at the tick count now: the display changes once per elapsed
+    // second of the file, and a hung or stalled transfer is given up.
+    void TransferTimerTick(std::uint32_t now);
+    // Drops the connection and connects again; the queue resumes after the login.
+    void ReconnectAndResume();
+
     // ---- the transfer queue: a view passes its selection, then gives the command ---------------
     void QueueSelect(const std::vector<size_t>& rows);
     // The selected rows of a pane go to the end of the queue (downloads from the remote pane,
@@ -318,6 +330,8 @@ class TfrmMain {
     void RemoveHead();
     void SkipEntry(const std::string& word, const std::string& text);
     void EndRun(bool forceList);
+    // The end of a run apart from where the session goes next.
+    void CloseRun();
     void RunListingDone();
     // The queue run a login was to start (a URL naming a file, a site-queue file, a restart).
     void StartPendingRun();
@@ -328,6 +342,21 @@ class TfrmMain {
     // Whether the run goes on with the existing target (resume set in ResumePos), or the entry is
     // skipped or the run cancelled (both already done).
     bool ResolveDuplicate(bool upload, std::int64_t targetSize, const std::string& targetDate);
+    // The transfer display (TransferDisplay.cpp).
+    void ShowTransferDisplay();
+    void HideTransferDisplay();
+    void ResetFileProgress();
+    void RecomputeQueueTotals();
+    void StartTransferTimer();
+    void StopTransferTimer();
+    void FileSizeReported(const std::string& sizeText);
+    bool transferDisplayShown_ = false;
+    TProgressView fileProgress_;
+    std::uint32_t lastShownSecond_ = 0;
+    TTransferWatch transferWatch_;
+    EventLoop::TimerId transferTimer_ = 0;
+    std::int64_t queueBytesLeft_ = 0;
+    std::int64_t queueFilesLeft_ = 0;
     bool haltRequested_ = false;
     bool runUpload_ = false;
     bool directDownload_ = false;  // the file in progress is not the queue's first entry

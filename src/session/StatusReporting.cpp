@@ -119,6 +119,15 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             ShowStatus(10);
             LogLine("连接到代理服务器.", lcNormal);
             return;
+        case fiDataConnected:
+            // A file's data; the listings a run makes on its way are not watched.
+            if (TransferInProgress() &&
+                (FTP.PendingOperation() == poDownload || FTP.PendingOperation() == poUpload))
+                StartTransferTimer();
+            return;
+        case fiFileSize:
+            if (TransferInProgress()) FileSizeReported(addinfo);
+            return;
         case fiDataAddressReplaced:
             LogLine(addinfo, lcNormal);
             return;

@@ -55,6 +55,7 @@ bool HasRows(const TQuillListView& view) {
 void TfrmMain::StartQueueRun() {
     if (!CanStartQueue(Queue.Count(), Connected(), State == ssIdle || State == ssLoggedIn)) return;
     StartRun();
+    ShowTransferDisplay();
     QueueStep();
 }
 
@@ -84,6 +85,10 @@ void TfrmMain::DirectDownload(const std::string& localPath, const std::string& r
     StartRun();
     directDownload_ = true;
     CurrentFileSize = QueueSizeTextToNumber(sizeText);
+    queueBytesLeft_ = CurrentFileSize;
+    queueFilesLeft_ = 0;
+    ShowTransferDisplay();
+    ResetFileProgress();
     ui_.SetStatusPanel(0, (resume ? "续传:" : "接收:") + std::string(ExtractFileName(localPath)) +
                               " (" + sizeText + " 字节)");
     SetTransferModeFor(FTP, localPath, TransferModeText, settings_);
@@ -108,6 +113,7 @@ void TfrmMain::StartPendingRun() {
         return;
     }
     StartRun();
+    ShowTransferDisplay();
     QueueStep();
 }
 
@@ -137,6 +143,8 @@ void TfrmMain::QueueStep() {
         EndRun(false);
         return;
     }
+    ResetFileProgress();
+    RecomputeQueueTotals();
     ui_.QueueChanged();
     KeepRestartFileCurrent();
     const TQueueEntry& entry = Queue[0];
@@ -438,7 +446,19 @@ void TfrmMain::FTPFileStored() {
 
 void TfrmMain::EndRun(bool forceList) {
     SetState(ssRefreshing);
+    CloseRun();
+    if (!Connected()) return;
+    if (IncludeTrailingSeparator(RemoteDirectory) != RemoteBase || forceList || runUpload_) {
+        SetState(ssBusy);
+        FTP.ChangeDir(RemoteBase);
+    } else {
+        EnterIdle();
+    }
+}
+
+void TfrmMain::CloseRun() {
     PendingAction = paNone;
+    HideTransferDisplay();
     // The batch ended here, not by a crash or the program's end: nothing to restart.
     if (Queue.Empty() && settingsFile_ && !CurrentSite.empty()) {
         DeleteRestartFile(dataDirectory_);
@@ -448,13 +468,6 @@ void TfrmMain::EndRun(bool forceList) {
     if (RunFailures > 0) LogLine(std::to_string(RunFailures) + " 个文件传输失败.", lcError);
     if (!LocalBase.empty()) LocalDirectory = LocalBase;
     RefreshLocal();
-    if (!Connected()) return;
-    if (IncludeTrailingSeparator(RemoteDirectory) != RemoteBase || forceList || runUpload_) {
-        SetState(ssBusy);
-        FTP.ChangeDir(RemoteBase);
-    } else {
-        EnterIdle();
-    }
 }
 
 }  // namespace quillon

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "transfer/DuplicateDialog.h"
+#include "transfer/TransferProgress.h"
 
 namespace quillon {
 
@@ -81,6 +82,10 @@ class TUserInterface {
     virtual void LocalPaneReread() {}
     // The transfer-mode switch shows another mode.
     virtual void TransferModeChanged() {}
+    // A run's transfer display appears in the status bar, or goes at the run's end.
+    virtual void TransferDisplayChanged(bool /*shown*/) {}
+    // The file in progress moved on: the bar, its rate text, the elapsed and remaining time.
+    virtual void FileProgressChanged(const TProgressView& /*progress*/) {}
     // A file row was double-clicked: remote (else local), and the DoubleClick setting's action
     // (0 transfer, 1 view, 2 edit, 3 queue).
     virtual void FileDoubleClicked(bool /*remote*/, int /*action*/) {}

@@ -50,6 +50,56 @@ TEST(FtpLogin, DirectLoginWithProbeAndInitialDirectory) {
     EXPECT_EQ(h.Count(fiInitialDirFailed), 0);
 }
 
+// A server that refuses REST only in ASCII mode is asked again in binary; one that refuses it
+// for good is asked once.
+TEST(FtpLogin, RestProbeRefusedInAsciiModeIsAskedAgainInBinary) {
+    struct Case {
+        const char* firstAnswer;
+        const char* secondAnswer;  // null: no second probe
+        bool supported;
+        Lines commands;
+    } cases[] = {
+        {"501 Resuming transfers not allowed in ASCII mode.",
+         "350 ok",
+         true,
+         {"USER u", "PASS xxxxxx", "SYST", "REST 100", "TYPE I", "REST 100", "REST 0", "PWD"}},
+        {"504 not in this type",
+         "502 no",
+         false,
+         {"USER u", "PASS xxxxxx", "SYST", "REST 100", "TYPE I", "REST 100", "PWD"}},
+        {"500 unknown command",
+         nullptr,
+         false,
+         {"USER u", "PASS xxxxxx", "SYST", "REST 100", "PWD"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstAnswer);
+        std::vector<FakeStep> steps = {
+            Send("220 hi\r\n"), ExpectThenSend("USER u", "331 pw\r\n"),
+            ExpectThenSend("PASS p", "230 in\r\n"), ExpectThenSend("SYST", "215 UNIX\r\n"),
+            ExpectThenSend("REST 100", std::string(c.firstAnswer) + "\r\n")};
+        if (c.secondAnswer) {
+            steps.push_back(ExpectThenSend("TYPE I", "200 binary\r\n"));
+            steps.push_back(ExpectThenSend("REST 100", std::string(c.secondAnswer) + "\r\n"));
+        }
+        if (c.supported) steps.push_back(ExpectThenSend("REST 0", "350 ok\r\n"));
+        steps.push_back(ExpectThenSend("PWD", "257 \"/\"\r\n"));
+        FakeFtpServer server;
+        server.Run(steps);
+        FtpHarness h;
+        h.ftp.Port = server.port();
+        h.ftp.UserName = "u";
+        h.ftp.UserPassword = "p";
+        h.ftp.RestProbeMode = 0;
+        h.ftp.FtpServer = "127.0.0.1";
+        h.ftp.Connect();
+        ASSERT_TRUE(h.WaitForEnd()) << server.Describe();
+        EXPECT_EQ(h.loggedIn, 1) << server.Describe();
+        EXPECT_EQ(h.ftp.ResumeSupported, c.supported);
+        EXPECT_EQ(h.commands, c.commands);
+    }
+}
+
 TEST(FtpLogin, AFailedLoginIsAnnouncedAfterTheReplyHandlerReturns) {
     FakeFtpServer server;
     server.Answer({{"USER", "530 no"}});

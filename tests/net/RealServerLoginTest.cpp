@@ -35,12 +35,16 @@ TEST(RealServerLogin, EachServerLogsInAndIsDetectedFromItsSyst) {
         EXPECT_EQ(systReply, "215 UNIX Type: L8");
         EXPECT_EQ(h.ftp.ServerType, ftpstUNIX);
         // The probe runs before any TYPE command; proftpd and pyftpdlib refuse REST in ASCII
-        // mode, which reads as "no resume support".
-        bool restInAscii = server.name == "vsftpd" || server.name == "pure-ftpd";
-        EXPECT_EQ(h.ftp.ResumeSupported, restInAscii);
+        // mode only, and are asked again in binary mode. All four resume.
+        const bool restInAscii = server.name == "vsftpd" || server.name == "pure-ftpd";
+        EXPECT_TRUE(h.ftp.ResumeSupported);
         std::vector<std::string> expected = {"USER " + server.user, "PASS xxxxxx", "SYST",
                                              "REST 100"};
-        if (restInAscii) expected.push_back("REST 0");
+        if (!restInAscii) {
+            expected.push_back("TYPE I");
+            expected.push_back("REST 100");
+        }
+        expected.push_back("REST 0");
         expected.push_back("PWD");
         EXPECT_EQ(h.Texts(fiCommand), expected);
         EXPECT_EQ(h.ftp.InitialDirectory, "/");

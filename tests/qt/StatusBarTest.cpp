@@ -49,7 +49,9 @@ TEST(StatusBar, IdleLayoutFollowsTheLocalPaneAndARunShowsFourPanels) {
     EXPECT_EQ(w.StatusLabel(0)->width(), w.width() - (unit + 40) - (unit + 5) - unit - 30);
 
     w.SetStatusPanel(2, QString::fromUtf8("逝去:00:00:07"));
-    w.ShowFileProgress(40, "4,096 (2.000000 KB/s)");
+    w.ShowFileProgress(40, "4,096 (2.000000 KB/s)", QString::fromUtf8("逝去:00:00:07"),
+                       QString::fromUtf8("剩余:00:00:03"));
+    EXPECT_EQ(w.StatusPanel(3), QString::fromUtf8("剩余:00:00:03"));
     w.ResetFileProgress();
     EXPECT_EQ(w.Progress()->Percent(), 0);
     EXPECT_TRUE(w.Progress()->RateText().isEmpty());

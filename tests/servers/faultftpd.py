@@ -21,6 +21,8 @@ The login name picks the fault; every password is "pw". Everything before the lo
   junk        every reply after login is replaced by lines of binary junk
   junkfirst   every reply after login comes after lines of binary junk
   slow        data connections run at 64 kB/s in each direction
+  stallonce   the first RETR of each file sends half of it, then nothing: the data connection
+              stays open and no reply comes until the client goes; later RETRs are normal
 """
 
 import argparse
@@ -36,7 +38,7 @@ from pyftpdlib.servers import FTPServer
 
 USERS = (
     "ok", "f421pass", "f421now", "f421next", "half426", "half226", "halfsilent", "no226",
-    "longpasv", "longreply", "silent", "junk", "junkfirst", "slow",
+    "longpasv", "longreply", "silent", "junk", "junkfirst", "slow", "stallonce",
 )
 PASSWORD = "pw"
 LONGPASV_PADDING = 5000
@@ -77,8 +79,12 @@ class FaultDataHandler(ThrottledDTPHandler):
     # The throttled handler never uses sendfile(), which would bypass CutShort; with both limits
     # at 0 it does not throttle.
 
+    # Files stallonce has stalled already, for the life of the server.
+    stalled_paths = set()
+
     def __init__(self, sock, cmd_channel):
         self.cut = False
+        self.holding = False
         if cmd_channel.fault == "slow":
             self.read_limit = self.write_limit = SLOW_BYTES_PER_SECOND
         super().__init__(sock, cmd_channel)
@@ -89,9 +95,22 @@ class FaultDataHandler(ThrottledDTPHandler):
             size = os.fstat(self.file_obj.fileno()).st_size
             producer = CutShort(producer, size // 2)
             self.cut = True
+        elif fault == "stallonce" and not self.receive and self.file_obj is not None:
+            path = self.file_obj.name
+            if path not in FaultDataHandler.stalled_paths:
+                FaultDataHandler.stalled_paths.add(path)
+                size = os.fstat(self.file_obj.fileno()).st_size
+                producer = CutShort(producer, size // 2)
+                self.cut = True
         super().push_with_producer(producer)
 
     def close(self):
+        if not self._closed and self.cut and not self.holding and \
+                self.cmd_channel.fault == "stallonce" and self.cmd_channel.connected:
+            # The half is sent: keep the connection open and quiet. The control connection's end
+            # closes it for real.
+            self.holding = True
+            return
         if not self._closed:
             fault = self.cmd_channel.fault
             if self.cut and fault == "half426":

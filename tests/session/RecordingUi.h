@@ -54,7 +54,10 @@ struct RecordingUi : TUserInterface {
             panel1 = text;
     }
     void SetCaption(const std::string& text) override { caption = text; }
-    void SetApplicationTitle(const std::string& text) override { title = text; }
+    void SetApplicationTitle(const std::string& text) override {
+        title = text;
+        titles.push_back(text);
+    }
     void LogAppended(const std::string& text, int colour) override {
         log.emplace_back(text, colour);
     }
@@ -83,6 +86,11 @@ struct RecordingUi : TUserInterface {
             if (line == text) return true;
         return false;
     }
+    std::vector<bool> transferDisplay;    // each appearance (true) and end (false)
+    std::vector<TProgressView> progress;  // every change of the file's progress
+    std::vector<std::string> titles;      // every application title
+    void TransferDisplayChanged(bool shown) override { transferDisplay.push_back(shown); }
+    void FileProgressChanged(const TProgressView& view) override { progress.push_back(view); }
 };
 
 }  // namespace quillon::test

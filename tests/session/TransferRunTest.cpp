@@ -10,52 +10,12 @@
 #include "platform/PollEventLoop.h"
 #include "session/MainForm.h"
 #include "session/RecordingUi.h"
+#include "session/RunSession.h"
 #include "support/TempDir.h"
 #include "support/TestServers.h"
 
 namespace quillon::test {
 namespace {
-
-struct RunSession {
-    TempDir home;
-    TempDir local;
-    PollEventLoop loop;
-    RecordingUi ui;
-    Settings settings;
-    TfrmMain main{loop, ui, settings, nullptr, nullptr, home.path()};
-
-    RunSession() {
-        settings.retry = 1;
-        settings.delay = 10;
-        settings.usePasv = true;
-        settings.path = local.path();
-        main.Start();
-    }
-    bool Connect() {
-        const TestServer& s = Vsftpd();
-        main.ServerTextEdited(s.host + ":" + s.user + ":" + s.password + ":" +
-                              std::to_string(s.port));
-        main.btnConnectClick();
-        return Idle();
-    }
-    bool Idle(std::uint32_t ms = 30000) {
-        return loop.RunUntil([&] { return main.State == ssIdle || main.State == ssDisconnected; },
-                             ms) &&
-               main.State == ssIdle;
-    }
-    void SelectRemote(const std::vector<std::string>& names) {
-        for (size_t i = 0; i < main.RemoteView.Count(); ++i) {
-            const std::string& caption = main.RemoteView.Row(i).Caption;
-            main.RemoteView.SetSelected(
-                i, std::find(names.begin(), names.end(), caption) != names.end());
-        }
-    }
-    std::string Log() const {
-        std::string text;
-        for (const auto& [line, colour] : ui.log) text += line + "\n";
-        return text;
-    }
-};
 
 TEST(TransferRun, AFolderTreeComesDownAndGoesBackUp) {
     QUILLON_REQUIRE_SERVER(Vsftpd());

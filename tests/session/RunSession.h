@@ -1,0 +1,59 @@
+#pragma once
+// A controller on the standalone loop, answering through RecordingUi, with a local folder of its
+// own: the fixture of the queue-run tests against real servers.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/PollEventLoop.h"
+#include "session/MainForm.h"
+#include "session/RecordingUi.h"
+#include "support/TempDir.h"
+#include "support/TestServers.h"
+
+namespace quillon::test {
+
+struct RunSession {
+    TempDir home;
+    TempDir local;
+    PollEventLoop loop;
+    RecordingUi ui;
+    Settings settings;
+    TfrmMain main{loop, ui, settings, nullptr, nullptr, home.path()};
+
+    RunSession() {
+        settings.retry = 1;
+        settings.delay = 10;
+        settings.usePasv = true;
+        settings.path = local.path();
+        main.Start();
+    }
+    // Logs in (as the given user, else the server's own) and waits for the first listing.
+    bool Connect(const TestServer& s = Vsftpd(), const std::string& user = "",
+                 const std::string& password = "") {
+        main.ServerTextEdited(s.host + ":" + (user.empty() ? s.user : user) + ":" +
+                              (password.empty() ? s.password : password) + ":" +
+                              std::to_string(s.port));
+        main.btnConnectClick();
+        return Idle();
+    }
+    bool Idle(std::uint32_t ms = 30000) {
+        return loop.RunUntil([&] { return main.State == ssIdle || main.State == ssDisconnected; },
+                             ms) &&
+               main.State == ssIdle;
+    }
+    void SelectRemote(const std::vector<std::string>& names) {
+        for (size_t i = 0; i < main.RemoteView.Count(); ++i) {
+            const std::string& caption = main.RemoteView.Row(i).Caption;
+            main.RemoteView.SetSelected(
+                i, std::find(names.begin(), names.end(), caption) != names.end());
+        }
+    }
+    std::string Log() const {
+        std::string text;
+        for (const auto& [line, colour] : ui.log) text += line + "\n";
+        return text;
+    }
+};
+
+}  // namespace quillon::test
