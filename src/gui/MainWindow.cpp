@@ -298,7 +298,9 @@ void MainWindow::BuildPanes() {
     BuildQueueView();
     for (QAbstractItemView* list :
          {static_cast<QAbstractItemView*>(queue_), static_cast<QAbstractItemView*>(remotePane_),
-          static_cast<QAbstractItemView*>(remoteIcons_)}) {
+          static_cast<QAbstractItemView*>(remoteIcons_),
+          static_cast<QAbstractItemView*>(localPane_),
+          static_cast<QAbstractItemView*>(localIcons_)}) {
         list->setAcceptDrops(true);
         list->viewport()->setAcceptDrops(true);
         list->viewport()->installEventFilter(this);
@@ -440,10 +442,10 @@ void MainWindow::SetViewStyle(bool remote, int style) {
     }
     icons->setWrapping(true);
     // Changing the mode resets dragging and dropping: rows stay in listing order and are dragged
-    // to other lists, and only the remote list takes files from the desktop.
+    // to other lists.
     icons->setMovement(QListView::Static);
     icons->setDragEnabled(true);
-    icons->viewport()->setAcceptDrops(remote);
+    icons->viewport()->setAcceptDrops(true);
     stack->setCurrentWidget(icons);
 }
 
@@ -465,10 +467,17 @@ bool MainWindow::DropEvent(QObject* watched, QEvent* event) {
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
     const bool toQueue = watched == queue_->viewport();
     const bool toRemote = watched == remotePane_->viewport() || watched == remoteIcons_->viewport();
-    if (!toQueue && !toRemote) return false;
+    const bool toLocal = watched == localPane_->viewport() || watched == localIcons_->viewport();
+    if (!toQueue && !toRemote && !toLocal) return false;
     auto* drop = static_cast<QDropEvent*>(event);
-    if (toQueue) {
-        if (auto rows = ReadDraggedRows(drop->mimeData())) return RowsDropEvent(*rows, drop);
+    if (auto rows = ReadDraggedRows(drop->mimeData())) {
+        if (toQueue) return RowsDropEvent(*rows, drop);
+        return PaneRowsDropEvent(toRemote, static_cast<QWidget*>(watched), *rows, drop);
+    }
+    if (toLocal) {
+        // Files from the desktop are already local.
+        drop->ignore();
+        return true;
     }
     return FileDropEvent(toQueue, drop);
 }

@@ -171,6 +171,9 @@ class MainWindow final : public QMainWindow {
     bool FileDropEvent(bool toQueue, QDropEvent* drop);
     bool RowsDropEvent(const TDraggedRows& rows, QDropEvent* drop);
     bool QueueRowDropped(const TDraggedRows& rows, QDropEvent* drop);
+    // Rows of one pane dropped on the other (viewport: the target list's) start a transfer.
+    bool PaneRowsDropEvent(bool toRemote, QWidget* viewport, const TDraggedRows& rows,
+                           QDropEvent* drop);
     // The pane shows exactly rows as selected, so the controller queues what was dragged.
     void SelectPaneRows(QTreeView* pane, const std::vector<int>& rows);
     void BuildMenus();

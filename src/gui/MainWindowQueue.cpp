@@ -135,6 +135,23 @@ bool MainWindow::RowsDropEvent(const TDraggedRows& rows, QDropEvent* drop) {
     return true;
 }
 
+bool MainWindow::PaneRowsDropEvent(bool toRemote, QWidget* viewport, const TDraggedRows& rows,
+                                   QDropEvent* drop) {
+    const bool fromRemote = rows.source == TRowSource::Remote;
+    if (rows.source == TRowSource::Queue || !controller_->PaneTakesRows(toRemote, fromRemote)) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (drop->type() != QEvent::Drop) return true;
+    auto* view = qobject_cast<QAbstractItemView*>(viewport->parentWidget());
+    const int onto = view ? view->indexAt(drop->position().toPoint()).row() : -1;
+    SelectPaneRows(fromRemote ? remotePane_ : localPane_, rows.rows);
+    controller_->RowsDroppedOnPane(toRemote, fromRemote, onto);
+    return true;
+}
+
 bool MainWindow::QueueRowDropped(const TDraggedRows& rows, QDropEvent* drop) {
     // One row at a time moves; the controller decides whether this drop may move it.
     const int onto = queue_->indexAt(drop->position().toPoint()).row();

@@ -31,6 +31,12 @@ TfrmMain::TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, Site
     FTP.OnFileStored = [this] { FTPFileStored(); };
     FTP.OnDirectoryCreated = [this] { FTPDirectoryCreated(); };
     OnStartQueue = [this] { StartQueueRun(); };
+    OnFileDrop = [this](TDropTarget target, const std::vector<std::string>& paths) {
+        if (target == TDropTarget::Queue)
+            QueueFilesDropped(paths);
+        else
+            UploadDroppedFiles(paths);
+    };
     LocalView.Columns = {"文件名", "大小", "日期"};
     RemoteView.Columns = {"文件名", "大小", "日期", "属性"};
     // The panes order their rows like the list views they stand for: by the clicked column.

@@ -222,6 +222,18 @@ class TfrmMain {
     void AddSelectionToQueue(bool remote);
     // Files and folders dropped from the desktop onto the queue become uploads.
     void QueueFilesDropped(const std::vector<std::string>& paths);
+
+    // ---- transfers from the panes (PaneTransfers.cpp) ---------------------------------------
+    // Downloads (remote) or uploads the pane's selection at once, into the named folder of the
+    // other pane's directory when one is given; only while the session is idle.
+    void TransferSelection(bool remote, const std::string& intoFolder);
+    // Whether rows dragged from a pane may be dropped on a pane now.
+    bool PaneTakesRows(bool toRemote, bool fromRemote) const;
+    // The dragged rows are the source pane's selection; ontoRow is the target pane's row under
+    // the drop (-1 for none): a folder row there is where they go.
+    void RowsDroppedOnPane(bool toRemote, bool fromRemote, long ontoRow);
+    // Files from the desktop dropped on the remote pane: uploaded into its directory at once.
+    void UploadDroppedFiles(const std::vector<std::string>& paths);
     QueueMenuState QueueMenu() const;
     void QueueDelete();
     void QueueClear();
@@ -267,6 +279,9 @@ class TfrmMain {
 
   private:
     TQueueSaveSource QueueSaveSource() const;
+    void QueueSelection(bool remote, const std::string& intoFolder);
+    // A double-clicked file row: what the "DoubleClick" setting says.
+    void FileRowAction(bool remote);
     void QueueEdited();
     void AddToQueue(const TQueueAddition& addition);
 
@@ -283,8 +298,8 @@ class TfrmMain {
     // these (views hear from the controller through TUserInterface only).
     std::function<void()> OnStartQueue;  // run the transfer queue
     std::function<void()> OnScriptStep;  // the running script's next step
-    // Files and folders dropped from the desktop's file manager onto a list, as local paths; the
-    // queue takes them when it exists.
+    // Files and folders dropped from the desktop's file manager onto a list, as local paths (the
+    // queue takes them, the remote pane uploads them).
     enum class TDropTarget { RemotePane, Queue };
     std::function<void(TDropTarget target, const std::vector<std::string>& paths)> OnFileDrop;
     // The remote pane takes dropped files only while the session is idle.

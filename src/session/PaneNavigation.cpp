@@ -85,7 +85,7 @@ void TfrmMain::RemoteDoubleClick(long row) {
     if (State != ssIdle || !found) return;
     const TPaneRow& target = *found;
     if (target.ImageIndex == kImageFile) {
-        ui_.FileDoubleClicked(true, settings_.doubleClick);
+        FileRowAction(true);
         return;
     }
     BeginRemoteCommand();
@@ -203,7 +203,7 @@ void TfrmMain::LocalDoubleClick(long row) {
         case kImageFile:
             // An upload needs a free connection; the other actions do not.
             if (settings_.doubleClick == 0 && State != ssIdle) return;
-            ui_.FileDoubleClicked(false, settings_.doubleClick);
+            FileRowAction(false);
             return;
         default:
             EnterLocalDirectory(LocalDirectory + target->Caption);

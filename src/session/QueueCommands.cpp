@@ -22,22 +22,6 @@ void TfrmMain::QueueSelect(const std::vector<size_t>& rows) {
     Queue.SelectOnly(rows);
 }
 
-void TfrmMain::AddSelectionToQueue(bool remote) {
-    const TQuillListView& view = remote ? RemoteView : LocalView;
-    std::vector<TPaneRowData> rows;
-    for (size_t index : view.SelectedIndexes()) {
-        const TPaneRow& row = view.Row(index);
-        rows.push_back({row.Caption, row.SizeText, row.ImageIndex == kImageFile});
-    }
-    const std::string remoteDirectory = Connected() ? RemoteDirectory : std::string();
-    TQueueAddition addition = remote
-                                  ? quillon::AddSelectionToQueue(TQueuePane::Remote, rows,
-                                                                 remoteDirectory, LocalDirectory)
-                                  : quillon::AddSelectionToQueue(TQueuePane::Local, rows,
-                                                                 LocalDirectory, remoteDirectory);
-    AddToQueue(addition);
-}
-
 void TfrmMain::QueueFilesDropped(const std::vector<std::string>& paths) {
     AddToQueue(QueueFileDrop(paths, Connected() ? RemoteDirectory : std::string()));
 }

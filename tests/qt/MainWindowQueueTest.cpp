@@ -22,8 +22,10 @@
 
 #include "gui/MainWindow.h"
 #include "gui/PaneItemModel.h"
+#include "gui/ProgressPanel.h"
 #include "gui/QueueDialog.h"
 #include "gui/QueueItemModel.h"
+#include "platform/Files.h"
 #include "qt/DialogControls.h"
 #include "qt/TestWindow.h"
 #include "session/MainForm.h"
@@ -103,17 +105,22 @@ struct QueueWindow : TestWindow {
     // Drags the rows a list's model hands to a drag onto the queue's row (or its empty space
     // below the rows when row is -1); returns whether the drop was taken.
     bool DropOnQueue(QAbstractItemModel& from, const QModelIndexList& dragged, int row) {
-        std::unique_ptr<QMimeData> data(from.mimeData(dragged));
         const QPoint at =
             row >= 0 ? View().visualRect(Model().index(row, 0)).center() : BelowTheRows();
+        return DropOn(View(), at, from, dragged);
+    }
+    // Drags the rows of a model onto a list at a point; true when the drop was taken.
+    static bool DropOn(QAbstractItemView& target, QPoint at, QAbstractItemModel& from,
+                       const QModelIndexList& dragged) {
+        std::unique_ptr<QMimeData> data(from.mimeData(dragged));
         QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(View().viewport(), &enter);
+        QApplication::sendEvent(target.viewport(), &enter);
         if (!enter.isAccepted()) return false;
         QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(View().viewport(), &move);
+        QApplication::sendEvent(target.viewport(), &move);
         if (!move.isAccepted()) return false;
         QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(View().viewport(), &drop);
+        QApplication::sendEvent(target.viewport(), &drop);
         return drop.isAccepted();
     }
     QPoint BelowTheRows() {
@@ -402,6 +409,47 @@ TEST(MainWindowQueue, SaveCommandWritesTheQueueFromTheSaveDialog) {
     w.Trigger("queClear");
     w.main.LoadQueueFrom(path);
     EXPECT_EQ(w.Shown(), (Names{"a", "b"}));
+}
+
+TEST(MainWindowQueue, PaneRowsDroppedOnTheOtherPaneTransferAtOnce) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    QueueWindow w;
+    TempDir local;
+    local.Write("in/.keep", "");
+    w.main.LocalDirectory = local.path() + "/";
+    w.main.RefreshLocal();
+    PaneItemModel& localModel = w.window.LocalModel();
+    PaneItemModel& remoteModel = w.window.RemoteModel();
+    QTreeView& localPane = *w.window.LocalPane();
+    QTreeView& remotePane = *w.window.RemotePane();
+    const int in = PaneRow(localModel, "in");
+    ASSERT_GE(in, 0);
+    // Without a session the remote pane takes nothing.
+    EXPECT_FALSE(QueueWindow::DropOn(remotePane, {5, 5}, localModel, {localModel.index(in, 0)}));
+
+    const TestServer& server = Vsftpd();
+    w.main.ServerTextEdited(server.host + ":" + server.user + ":" + server.password + ":" +
+                            std::to_string(server.port));
+    w.main.btnConnectClick();
+    ASSERT_TRUE(w.loop.RunUntil(
+        [&] { return w.main.State == ssIdle || w.main.State == ssDisconnected; }, 15000));
+    ASSERT_EQ(w.main.State, ssIdle) << w.window.LogText().toStdString();
+    const int hello = PaneRow(remoteModel, "hello.txt");
+    ASSERT_GE(hello, 0);
+    // Rows within one pane are not a transfer.
+    EXPECT_FALSE(
+        QueueWindow::DropOn(remotePane, {5, 5}, remoteModel, {remoteModel.index(hello, 0)}));
+
+    // Onto the local folder row: the file comes down into that folder.
+    const QPoint onIn = localPane.visualRect(localModel.index(in, 0)).center();
+    ASSERT_TRUE(QueueWindow::DropOn(localPane, onIn, remoteModel, {remoteModel.index(hello, 0)}));
+    EXPECT_EQ(w.main.State, ssReceiving);
+    EXPECT_TRUE(w.window.Progress()->isVisible()) << "the run shows the transfer display";
+    ASSERT_TRUE(w.loop.RunUntil([&] { return w.main.State == ssIdle; }, 15000));
+    std::string expected;
+    ASSERT_TRUE(ReadWholeFile(ServerRoot(server) + "/hello.txt", expected));
+    EXPECT_EQ(local.Read("in/hello.txt"), expected);
+    EXPECT_FALSE(w.window.Progress()->isVisible());
 }
 
 }  // namespace

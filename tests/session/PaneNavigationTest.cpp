@@ -214,14 +214,17 @@ TEST(LocalNavigation, FoldersParentAndPathBox) {
 }
 
 TEST(LocalNavigation, FileDoubleClickFollowsTheSetting) {
+    // 0 uploads at once (tested on a real server), 3 queues, 1 and 2 are the view's.
     struct Case {
         int action;
         TSessionState state;
         bool reported;
+        size_t queued;
     } cases[] = {
-        {0, ssIdle, true},         {0, ssDisconnected, false},  // an upload needs the session
-        {3, ssDisconnected, true}, {1, ssBusy, true},
-        {0, ssReceiving, false},  // nothing while a transfer runs
+        {0, ssDisconnected, false, 0},  // an upload needs the session
+        {3, ssDisconnected, false, 1}, {1, ssBusy, true, 0},
+        {2, ssIdle, true, 0},          {0, ssReceiving, false, 0},  // nothing while a transfer runs
+        {3, ssReceiving, false, 0},
     };
     for (const auto& c : cases) {
         Navigator t;
@@ -229,11 +232,13 @@ TEST(LocalNavigation, FileDoubleClickFollowsTheSetting) {
         ASSERT_TRUE(t.main.LocalPathChosen(t.dir.path() + "/files/"));
         t.settings.doubleClick = c.action;
         t.main.SetState(c.state);
+        t.main.LocalView.SetSelected(static_cast<size_t>(t.LocalRow("a.txt")), true);
         t.main.LocalDoubleClick(t.LocalRow("a.txt"));
         const std::vector<std::pair<bool, int>> expected =
             c.reported ? std::vector<std::pair<bool, int>>{{false, c.action}}
                        : std::vector<std::pair<bool, int>>{};
         EXPECT_EQ(t.fileActions, expected) << c.action << " in state " << int(c.state);
+        EXPECT_EQ(t.main.Queue.Count(), c.queued) << c.action << " in state " << int(c.state);
     }
 }
 

@@ -129,5 +129,73 @@ TEST(TransferRun, HaltEndsAfterTheCurrentFileAndManualDownloadLeavesTheQueueAlon
     EXPECT_EQ(s.main.Queue[0].Source, "/old.txt");
 }
 
+long RowOf(const TQuillListView& view, const std::string& caption) {
+    for (size_t i = 0; i < view.Count(); ++i)
+        if (view.Row(i).Caption == caption) return static_cast<long>(i);
+    return -1;
+}
+
+void SelectOnly(TQuillListView& view, const std::string& caption) {
+    for (size_t i = 0; i < view.Count(); ++i) view.SetSelected(i, view.Row(i).Caption == caption);
+}
+
+TEST(TransferRun, DoubleClicksDragsAndDesktopDropsStartRunsAtOnce) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    RunSession s;
+    s.settings.doubleClick = 0;
+    s.local.Write("into/.keep", "");
+    ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
+    ASSERT_TRUE(s.Connect()) << s.Log();
+    const std::string root = ServerRoot(Vsftpd());
+    auto served = [&](const std::string& path) {
+        std::string data;
+        EXPECT_TRUE(ReadWholeFile(root + path, data)) << path;
+        return data;
+    };
+
+    // A double-clicked remote file comes down into the local directory.
+    SelectOnly(s.main.RemoteView, "hello.txt");
+    s.main.RemoteDoubleClick(RowOf(s.main.RemoteView, "hello.txt"));
+    EXPECT_EQ(s.main.State, ssReceiving);
+    ASSERT_TRUE(s.Idle()) << s.Log();
+    EXPECT_EQ(s.local.Read("hello.txt"), served("/hello.txt"));
+
+    // Remote rows dropped on a local folder row go into that folder; a folder comes whole.
+    s.SelectRemote({"old.txt", "dir1"});
+    ASSERT_TRUE(s.main.PaneTakesRows(false, true));
+    s.main.RowsDroppedOnPane(false, true, RowOf(s.main.LocalView, "into"));
+    ASSERT_TRUE(s.Idle()) << s.Log();
+    EXPECT_EQ(s.local.Read("into/old.txt"), served("/old.txt"));
+    EXPECT_EQ(s.local.Read("into/dir1/sub/deep.txt"), served("/dir1/sub/deep.txt"));
+    EXPECT_EQ(s.main.LocalDirectory, s.local.path() + "/") << "the run returns to its folder";
+
+    // Up: a double-clicked local file, local rows dropped on the remote pane, desktop files.
+    const std::string tag = std::to_string(::getpid());
+    s.main.RemotePathChosen("/upload/");
+    ASSERT_TRUE(s.Idle()) << s.Log();
+    s.local.Write("up-" + tag + ".txt", "double-clicked");
+    s.local.Write("tree-" + tag + "/leaf.txt", "dropped");
+    ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
+    SelectOnly(s.main.LocalView, "up-" + tag + ".txt");
+    s.main.LocalDoubleClick(RowOf(s.main.LocalView, "up-" + tag + ".txt"));
+    ASSERT_TRUE(s.Idle()) << s.Log();
+    EXPECT_EQ(served("/upload/up-" + tag + ".txt"), "double-clicked");
+
+    SelectOnly(s.main.LocalView, "tree-" + tag);
+    EXPECT_FALSE(s.main.PaneTakesRows(false, false)) << "rows within a pane are no transfer";
+    s.main.RowsDroppedOnPane(true, false, -1);
+    ASSERT_TRUE(s.Idle()) << s.Log();
+    EXPECT_EQ(served("/upload/tree-" + tag + "/leaf.txt"), "dropped");
+
+    TempDir desktop;
+    desktop.Write("desk-" + tag + ".txt", "from the desktop");
+    s.main.OnFileDrop(TfrmMain::TDropTarget::RemotePane, {desktop.File("desk-" + tag + ".txt")});
+    ASSERT_TRUE(s.Idle()) << s.Log();
+    EXPECT_EQ(served("/upload/desk-" + tag + ".txt"), "from the desktop");
+    EXPECT_EQ(s.main.RemoteDirectory, "/upload/");
+    EXPECT_TRUE(s.main.Queue.Empty());
+    EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
+}
+
 }  // namespace
 }  // namespace quillon::test

@@ -1,0 +1,77 @@
+// Transfers started from the panes themselves: a double-clicked file, rows dragged from one pane
+// onto the other (or onto one of its folder rows), files dropped from the desktop's file manager
+// onto the remote pane. Each puts its rows at the end of the queue and runs the queue at once.
+#include "session/MainForm.h"
+
+namespace quillon {
+
+void TfrmMain::AddSelectionToQueue(bool remote) {
+    QueueSelection(remote, "");
+}
+
+void TfrmMain::QueueSelection(bool remote, const std::string& intoFolder) {
+    const TQuillListView& view = remote ? RemoteView : LocalView;
+    std::vector<TPaneRowData> rows;
+    for (size_t index : view.SelectedIndexes()) {
+        const TPaneRow& row = view.Row(index);
+        rows.push_back({row.Caption, row.SizeText, row.ImageIndex == kImageFile});
+    }
+    const std::string remoteDirectory = Connected() ? RemoteDirectory : std::string();
+    const std::string target =
+        (remote ? LocalDirectory : remoteDirectory) + (intoFolder.empty() ? "" : intoFolder + "/");
+    TQueueAddition addition =
+        remote ? quillon::AddSelectionToQueue(TQueuePane::Remote, rows, remoteDirectory, target)
+               : quillon::AddSelectionToQueue(TQueuePane::Local, rows, LocalDirectory, target);
+    AddToQueue(addition);
+}
+
+void TfrmMain::TransferSelection(bool remote, const std::string& intoFolder) {
+    if (State != ssIdle) return;
+    SetState(remote ? ssReceiving : ssSending);
+    StartRun();
+    QueueSelection(remote, intoFolder);
+    ShowTransferDisplay();
+    QueueStep();
+}
+
+void TfrmMain::FileRowAction(bool remote) {
+    switch (settings_.doubleClick) {
+        case 0:
+            TransferSelection(remote, "");
+            return;
+        case 3:
+            AddSelectionToQueue(remote);
+            return;
+        default:
+            ui_.FileDoubleClicked(remote, settings_.doubleClick);
+            return;
+    }
+}
+
+bool TfrmMain::PaneTakesRows(bool toRemote, bool fromRemote) const {
+    // Rows moved within one pane belong to the file commands; between the panes they transfer.
+    if (toRemote == fromRemote) return false;
+    return toRemote ? State == ssIdle : !TransferInProgress();
+}
+
+void TfrmMain::RowsDroppedOnPane(bool toRemote, bool fromRemote, long ontoRow) {
+    if (!PaneTakesRows(toRemote, fromRemote)) return;
+    const TQuillListView& target = toRemote ? RemoteView : LocalView;
+    std::string folder;
+    if (ontoRow >= 0 && static_cast<size_t>(ontoRow) < target.Count()) {
+        const TPaneRow& row = target.Row(static_cast<size_t>(ontoRow));
+        if (row.ImageIndex == kImageFolder) folder = row.Caption;
+    }
+    TransferSelection(fromRemote, folder);
+}
+
+void TfrmMain::UploadDroppedFiles(const std::vector<std::string>& paths) {
+    if (!RemoteAcceptsDrops()) return;
+    SetState(ssSending);
+    StartRun();
+    AddToQueue(QueueFileDrop(paths, RemoteDirectory));
+    ShowTransferDisplay();
+    QueueStep();
+}
+
+}  // namespace quillon
