@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/Text.h"
 
 namespace quillon {
@@ -42,6 +44,10 @@ void TerminalUi::Error(const std::string& text) {
     Print("quillon-cli: " + text, "\033[31m");
 }
 
+void TerminalUi::Note(const std::string& text) {
+    if (!quiet_) Print("quillon-cli: " + text, nullptr);
+}
+
 void TerminalUi::LogAppended(const std::string& text, int colour) {
     const bool refusal = colour == 2 && !text.empty() && (text[0] == '4' || text[0] == '5');
     if (colour == 3 || refusal) lastProblem_ = Unescape(text);
@@ -52,9 +58,54 @@ void TerminalUi::LogAppended(const std::string& text, int colour) {
 
 void TerminalUi::SetStatusPanel(int panel, const std::string& text) {
     if (!terminal_ || quiet_ || panel != 0 || text.empty()) return;
+    activity_ = text;
+    if (transferring_) {
+        progress_ = TProgressView{};
+        ShowProgressLine();
+        return;
+    }
     std::fprintf(stderr, "\r\033[K[%s]", EscapeForTerminal(text).c_str());
     std::fflush(stderr);
     statusShown_ = true;
+}
+
+void TerminalUi::SetApplicationTitle(const std::string& title) {
+    // Only the run's estimate for the whole queue ("FTP - 3 文件  (00:01:10)") is of use here.
+    queueTitle_ = title.rfind("FTP", 0) == 0 ? title : std::string();
+}
+
+void TerminalUi::TransferDisplayChanged(bool shown) {
+    transferring_ = shown;
+    progress_ = TProgressView{};
+    if (!shown) FinishStatusLine();
+}
+
+void TerminalUi::FileProgressChanged(const TProgressView& progress) {
+    progress_ = progress;
+    if (transferring_) ShowProgressLine();
+}
+
+void TerminalUi::ShowProgressLine() {
+    if (!terminal_ || quiet_) return;
+    constexpr int kBarWidth = 20;
+    const int filled = std::clamp(progress_.percent, 0, 100) * kBarWidth / 100;
+    std::string line = "\r\033[K" + EscapeForTerminal(activity_) + " [";
+    line += std::string(static_cast<size_t>(filled), '#');
+    line += std::string(static_cast<size_t>(kBarWidth - filled), ' ');
+    line += "] " + std::to_string(progress_.percent) + "%";
+    for (const std::string* part :
+         {&progress_.rateText, &progress_.elapsedText, &progress_.timeLeftText, &queueTitle_})
+        if (!part->empty()) line += "  " + *part;
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    statusShown_ = true;
+}
+
+TDuplicateChoice TerminalUi::AskDuplicate(const TDuplicateFacts& facts, std::string&) {
+    if (answers_.onExists) return *answers_.onExists;
+    Print(facts.name + " exists already: skipped (choose with --on-exists overwrite|resume|skip)",
+          nullptr);
+    return TDuplicateChoice::Skip;
 }
 
 DialogResult TerminalUi::ShowMessage(MessageKind kind, const std::string& text,
@@ -63,7 +114,10 @@ DialogResult TerminalUi::ShowMessage(MessageKind kind, const std::string& text,
     if (buttons == MessageButtons::Ok) return DialogResult::Ok;
     if (!answers_.yes) {
         Print("(no answer given: use --yes or --no; taken as No/Cancel)", nullptr);
-        return buttons == MessageButtons::OkCancel ? DialogResult::Cancel : DialogResult::No;
+        // Where Cancel is offered it is the answer that changes nothing.
+        return buttons == MessageButtons::OkCancel || buttons == MessageButtons::YesNoCancel
+                   ? DialogResult::Cancel
+                   : DialogResult::No;
     }
     if (buttons == MessageButtons::OkCancel)
         return *answers_.yes ? DialogResult::Ok : DialogResult::Cancel;

@@ -15,6 +15,8 @@ struct TerminalAnswers {
     std::optional<bool> yes;              // --yes / --no; unset: questions are refused
     std::optional<std::string> password;  // --password-stdin
     std::optional<std::string> user;      // --user for login prompts
+    // --on-exists: the answer when a file to transfer exists and the settings say to ask.
+    std::optional<TDuplicateChoice> onExists;
 };
 
 class TerminalUi : public TUserInterface {
@@ -30,8 +32,11 @@ class TerminalUi : public TUserInterface {
     void ShowServerMessages(const std::string& caption, const std::string& optionText, int kind,
                             const std::vector<std::string>& lines) override;
     void SetStatusPanel(int panel, const std::string& text) override;
+    TDuplicateChoice AskDuplicate(const TDuplicateFacts& facts, std::string& newName) override;
     void SetCaption(const std::string&) override {}
-    void SetApplicationTitle(const std::string&) override {}
+    void SetApplicationTitle(const std::string& title) override;
+    void TransferDisplayChanged(bool shown) override;
+    void FileProgressChanged(const TProgressView& progress) override;
     void LogAppended(const std::string& text, int colour) override;
     void ClearLog() override {}
     void RemoteListingDone() override { remoteListed_ = true; }
@@ -43,6 +48,8 @@ class TerminalUi : public TUserInterface {
     void FinishStatusLine();
     // An error of the program itself, always shown.
     void Error(const std::string& text);
+    // A remark of the program itself, shown unless quiet.
+    void Note(const std::string& text);
     // The last error logged or refusal received (a 4xx or 5xx reply): why something failed.
     const std::string& LastProblem() const { return lastProblem_; }
 
@@ -55,6 +62,12 @@ class TerminalUi : public TUserInterface {
     bool terminal_;
     bool statusShown_ = false;
     std::string lastProblem_;
+    // The progress line: what is being done, the file's figures, the queue's estimate.
+    void ShowProgressLine();
+    bool transferring_ = false;
+    std::string activity_;
+    TProgressView progress_;
+    std::string queueTitle_;
 };
 
 }  // namespace quillon

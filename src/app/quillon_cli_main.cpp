@@ -10,52 +10,148 @@
 #include "app/TerminalUi.h"
 #include "platform/ExceptionReporter.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/PollEventLoop.h"
 #include "platform/Text.h"
 #include "session/MainForm.h"
 #include "settings/History.h"
 #include "settings/ProgramFiles.h"
+#include "transfer/RestartFile.h"
 
 namespace {
 
 const char* kHelp =
     "usage: quillon-cli [OPTIONS] [DATA=DIR] TARGET\n"
     "\n"
-    "Connects to an FTP server, logs in, and (with --list) prints the remote directory.\n"
+    "Connects to an FTP server, logs in, and lists, downloads or uploads.\n"
     "\n"
     "TARGET is one of:\n"
     "  a stored site's name                     (sites of the site manager)\n"
     "  host[:port]                              anonymous login\n"
     "  host:user:password[:port]                named login\n"
     "  host/dir or host|dir                     start in that directory\n"
-    "  ftp://[user[:password]@]host[:port]/dir/ an FTP URL\n"
+    "  ftp://[user[:password]@]host[:port]/dir/ an FTP URL; one naming a file\n"
+    "                                           (ftp://host/dir/file) downloads it\n"
     "\n"
     "Options:\n"
+    "  --get PATH         download a remote file or folder (folders whole), relative to the start\n"
+    "                     directory unless it begins with /; give it once per path\n"
+    "  --put PATH         upload a local file or folder into the remote start directory; once per\n"
+    "                     path\n"
+    "  --local-dir DIR    where downloads go (default: the current directory)\n"
+    "  --on-exists WHAT   a file to transfer exists already and the settings say to ask:\n"
+    "                     overwrite, resume or skip (default: skip, and say so)\n"
     "  --list             print the remote directory after login (attributes, size, date and\n"
     "                     name, separated by tabs) on standard output, then quit\n"
     "  --user NAME        the user name for a login prompt\n"
     "  --password-stdin   read the password for a login prompt from the first line of stdin\n"
-    "  --yes, --no        the answer to questions (without one, questions are answered No)\n"
-    "  --quiet            print only errors and the listing\n"
+    "  --yes, --no        the answer to questions (without one, questions are answered No, and\n"
+    "                     the question about an interrupted batch is left for later)\n"
+    "  --quiet            print only errors and the listing; no progress\n"
     "  --remember         record the target in the connection history of the desktop program\n"
     "  --queue FILE       load a queue file (.qqf) or a site-queue file (.qsq, told apart by\n"
     "                     content) and transfer it after the login; a site-queue file also gives\n"
-    "                     the host and login, so TARGET may be left out. A TARGET naming a file\n"
-    "                     (ftp://host/dir/file) downloads it into the current directory\n"
+    "                     the host and login, so TARGET may be left out\n"
     "  --save-queue FILE  write the queue before connecting: a site-queue file with the session's\n"
     "                     host data when FILE ends in .qsq, else a queue file; without a TARGET\n"
     "                     nothing is connected (a conversion)\n"
     "  --help             this text\n"
     "  DATA=DIR           keep settings and sites in DIR instead of ~/.config/quillon/\n"
     "\n"
-    "Log lines and errors go to standard error; on a terminal, control characters sent by the\n"
-    "server are shown escaped (\\033, \\n, ...), while the listing sent into a pipe or file keeps\n"
-    "names byte for byte.\n"
+    "A batch run against a stored site is kept while it runs; when it was interrupted (the "
+    "program\n"
+    "was killed, the machine went down), the next start asks whether to resume it: --yes resumes\n"
+    "it (no TARGET needed), --no drops it.\n"
     "\n"
-    "Exit status: 0 when the session did what was asked, 1 when the connection or login failed,\n"
-    "2 for a usage error, 3 when the server refused the start directory or the listing failed,\n"
-    "4 when a queue file could not be read or written, a queued file failed, or entries were left\n"
-    "untransferred.\n";
+    "Log lines and errors go to standard error; on a terminal, control characters sent by the\n"
+    "server are shown escaped (\\033, \\n, ...) and a progress line follows each file, while the\n"
+    "listing sent into a pipe or file keeps names byte for byte.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  everything asked for was done: every file transferred\n"
+    "  1  the connection or the login failed, or the connection was lost\n"
+    "  2  a usage error\n"
+    "  3  some files failed or were left untransferred (listed at the end on standard error), the\n"
+    "     server refused the start directory, or the listing failed\n"
+    "  4  a queue file could not be read or written\n";
+
+struct CliOptions {
+    quillon::TerminalAnswers answers;
+    bool list = false, quiet = false, remember = false;
+    std::string target, queueFile, saveQueueFile, localDir;
+    std::vector<std::string> gets, puts, params;
+};
+
+// Reads the command line; returns the exit status to end with, or -1 to go on.
+int ParseArguments(const std::vector<std::string>& args, CliOptions& o) {
+    auto value = [&](size_t& i, const char* what) -> const std::string* {
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "quillon-cli: %s needs %s (see --help)\n", args[i].c_str(), what);
+            return nullptr;
+        }
+        return &args[++i];
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else if (arg == "--list") {
+            o.list = true;
+        } else if (arg == "--quiet") {
+            o.quiet = true;
+        } else if (arg == "--remember") {
+            o.remember = true;
+        } else if (arg == "--yes" || arg == "--no") {
+            o.answers.yes = arg == "--yes";
+        } else if (arg == "--user") {
+            const std::string* v = value(i, "a user name");
+            if (!v) return 2;
+            o.answers.user = *v;
+        } else if (arg == "--queue" || arg == "--save-queue") {
+            const std::string* v = value(i, "a file name");
+            if (!v) return 2;
+            (arg == "--queue" ? o.queueFile : o.saveQueueFile) = *v;
+        } else if (arg == "--get" || arg == "--put") {
+            const std::string* v = value(i, "a path");
+            if (!v) return 2;
+            (arg == "--get" ? o.gets : o.puts).push_back(*v);
+        } else if (arg == "--local-dir") {
+            const std::string* v = value(i, "a folder");
+            if (!v) return 2;
+            o.localDir = *v;
+        } else if (arg == "--on-exists") {
+            const std::string* v = value(i, "overwrite, resume or skip");
+            if (!v) return 2;
+            if (*v == "overwrite")
+                o.answers.onExists = quillon::TDuplicateChoice::Overwrite;
+            else if (*v == "resume")
+                o.answers.onExists = quillon::TDuplicateChoice::Resume;
+            else if (*v == "skip")
+                o.answers.onExists = quillon::TDuplicateChoice::Skip;
+            else {
+                std::fprintf(stderr,
+                             "quillon-cli: --on-exists takes overwrite, resume or skip, not %s\n",
+                             v->c_str());
+                return 2;
+            }
+        } else if (arg == "--password-stdin") {
+            std::string line;
+            std::getline(std::cin, line);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            o.answers.password = line;
+        } else if (arg.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "quillon-cli: unknown option %s (see --help)\n", arg.c_str());
+            return 2;
+        } else {
+            o.params.push_back(arg);
+            if (arg.size() < 5 ||
+                (arg.compare(0, 5, "DATA=") != 0 && arg.compare(0, 5, "data=") != 0))
+                o.target = arg;
+        }
+    }
+    return -1;
+}
 
 // Prints the remote pane as tab-separated rows. On a terminal the names are escaped; into a pipe or
 // a file they stay exactly as the server sent them, so a script gets the real names.
@@ -72,68 +168,111 @@ void PrintListing(const quillon::TQuillListView& view) {
     std::fflush(stdout);
 }
 
+// The session on the loop, driven the way a person at the window would drive it.
+class CliSession {
+  public:
+    CliSession(quillon::PollEventLoop& loop, quillon::TfrmMain& main, quillon::TerminalUi& ui)
+        : loop_(loop), main_(main), ui_(ui) {}
+
+    // Waits until the session rests: idle, or no longer connected.
+    bool WaitForRest() {
+        using namespace quillon;
+        loop_.RunUntil(
+            [&] {
+                return main_.State == ssIdle || main_.State == ssDisconnected ||
+                       main_.State == ssRestartPending;
+            },
+            24 * 3600 * 1000);
+        return main_.State == ssIdle;
+    }
+
+    // Puts each --get path into the queue, listing its folder to learn whether it names a file or
+    // a folder. Paths that name nothing are reported and returned.
+    std::vector<std::string> QueueDownloads(const std::vector<std::string>& paths) {
+        using namespace quillon;
+        std::vector<std::string> missing;
+        const std::string start = main_.RemoteDirectory;
+        for (const std::string& path : paths) {
+            std::string full = path[0] == '/' ? path : start + path;
+            while (full.size() > 1 && full.back() == '/') full.pop_back();
+            const size_t slash = full.find_last_of('/');
+            const std::string folder = full.substr(0, slash + 1);
+            const std::string name = full.substr(slash + 1);
+            if (folder != main_.RemoteDirectory) {
+                main_.RemotePathChosen(folder);
+                if (!WaitForRest()) return missing;
+            }
+            if (main_.RemoteDirectory != folder || !SelectOnly(main_.RemoteView, name)) {
+                ui_.Error("no such file or folder on the server: " + path);
+                missing.push_back(path);
+                continue;
+            }
+            main_.AddSelectionToQueue(true);
+        }
+        return missing;
+    }
+
+    std::vector<std::string> QueueUploads(const std::vector<std::string>& paths) {
+        std::vector<std::string> missing, present;
+        for (const std::string& path : paths) {
+            if (quillon::FileExists(path) || quillon::DirectoryExists(path)) {
+                present.push_back(path);
+            } else {
+                ui_.Error("no such local file or folder: " + path);
+                missing.push_back(path);
+            }
+        }
+        if (!present.empty()) main_.QueueFilesDropped(present);
+        return missing;
+    }
+
+  private:
+    static bool SelectOnly(quillon::TQuillListView& view, const std::string& name) {
+        bool found = false;
+        for (size_t i = 0; i < view.Count(); ++i) {
+            const bool match = view.Row(i).Caption == name && !found;
+            view.SetSelected(i, match);
+            found = found || match;
+        }
+        return found;
+    }
+
+    quillon::PollEventLoop& loop_;
+    quillon::TfrmMain& main_;
+    quillon::TerminalUi& ui_;
+};
+
+std::string AbsoluteFolder(const std::string& folder) {
+    char here[4096];
+    std::string path = folder;
+    if (path.empty() || path[0] != '/')
+        path =
+            std::string(getcwd(here, sizeof here) ? here : ".") + (path.empty() ? "" : "/" + path);
+    return quillon::IncludeTrailingSeparator(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace quillon;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    TerminalAnswers answers;
-    bool list = false, quiet = false, remember = false;
-    std::string target, queueFile, saveQueueFile;
-    std::vector<std::string> params;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kHelp, stdout);
-            return 0;
-        } else if (arg == "--list") {
-            list = true;
-        } else if (arg == "--quiet") {
-            quiet = true;
-        } else if (arg == "--remember") {
-            remember = true;
-        } else if (arg == "--yes" || arg == "--no") {
-            answers.yes = arg == "--yes";
-        } else if (arg == "--user") {
-            if (i + 1 >= args.size()) {
-                std::fputs("quillon-cli: --user needs a user name (see --help)\n", stderr);
-                return 2;
-            }
-            answers.user = args[++i];
-        } else if (arg == "--queue" || arg == "--save-queue") {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "quillon-cli: %s needs a file name (see --help)\n",
-                             arg.c_str());
-                return 2;
-            }
-            (arg == "--queue" ? queueFile : saveQueueFile) = args[++i];
-        } else if (arg == "--password-stdin") {
-            std::string line;
-            std::getline(std::cin, line);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            answers.password = line;
-        } else if (arg.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "quillon-cli: unknown option %s (see --help)\n", arg.c_str());
-            return 2;
-        } else {
-            params.push_back(arg);
-            if (arg.size() < 5 ||
-                (arg.compare(0, 5, "DATA=") != 0 && arg.compare(0, 5, "data=") != 0))
-                target = arg;
-        }
-    }
-    if (target.empty() && queueFile.empty()) {
-        std::fputs(kHelp, stderr);
-        return 2;
-    }
+    CliOptions o;
+    if (int status = ParseArguments(std::vector<std::string>(argv + 1, argv + argc), o);
+        status >= 0)
+        return status;
+    const bool transfers = !o.gets.empty() || !o.puts.empty();
 
-    TerminalUi ui(answers, quiet);
+    TerminalUi ui(o.answers, o.quiet);
     StartupHooks hooks;
     // Start-up errors are about the program's own files, not the session: they go where errors go.
     hooks.showError = [](const std::string& message) {
         std::fprintf(stderr, "%s\n", message.c_str());
     };
-    std::unique_ptr<ProgramFiles> files = ProgramFiles::Open(params, hooks);
+    std::unique_ptr<ProgramFiles> files = ProgramFiles::Open(o.params, hooks);
+    const bool interrupted = FileExists(files->DataDirectory() + kRestartFileName);
+    if (o.target.empty() && o.queueFile.empty() && !(interrupted && o.answers.yes)) {
+        std::fputs(kHelp, stderr);
+        return 2;
+    }
     Settings& settings = files->CurrentSettings();
     ConnectionHistory history(files->SettingsFile());
     history.LoadHistory();
@@ -141,56 +280,71 @@ int main(int argc, char** argv) {
     PollEventLoop loop;
     // A headless run is often a script with a password in its target: the desktop's history is
     // only written to when asked.
-    TfrmMain main(loop, ui, settings, &files->Sites(), remember ? &history : nullptr,
+    TfrmMain main(loop, ui, settings, &files->Sites(), o.remember ? &history : nullptr,
                   files->DataDirectory());
     SetExceptionReporter([&](const std::string& where, std::exception_ptr error) {
         main.AppException(where, ExceptionText(error));
     });
+    CliSession session(loop, main, ui);
     main.Start();
-    settings.autoRefresh = list;
-    if (!target.empty()) main.ServerTextEdited(target);
-    if (!queueFile.empty()) {
-        if (!FileExists(queueFile)) {
-            ui.Error("cannot read the queue file " + queueFile);
-            return 4;
-        }
-        main.LoadQueueFrom(queueFile);
-    }
-    if (!saveQueueFile.empty()) {
-        std::string error;
-        if (!main.SaveQueueTo(saveQueueFile, error)) {
-            ui.Error("the queue was not saved: " + error);
-            return 4;
-        }
-    }
-    // Saving without a TARGET converts a file; nothing is connected.
-    if (!saveQueueFile.empty() && target.empty()) return 0;
-    if (main.Fields.server.empty()) {
-        ui.Error("no host to connect to (give a TARGET or a site-queue file with a host)");
+    // Downloads need to see the folders they come from.
+    settings.autoRefresh = o.list || !o.gets.empty();
+    // A download folder that does not exist yet is made, as the run makes the folders below it.
+    const std::string localDir = AbsoluteFolder(o.localDir);
+    std::string folderError;
+    if (!DirectoryExists(localDir) && !CreateDirectories(localDir, 0755, folderError)) {
+        ui.Error("cannot make the folder " + localDir + ": " + folderError);
         return 2;
     }
-    if (main.Queue.Empty())
-        main.btnConnectClick();
-    else
-        main.ConnectAndRunQueue();
+    if (!main.LocalPathChosen(localDir)) return 2;
+    // Batches against stored sites are kept while they run. An interrupted one is offered when
+    // nothing else was asked for; a run with a target of its own leaves it for later.
+    main.UseSettingsFile(&files->SettingsFile());
+    if (interrupted && o.target.empty() && o.queueFile.empty())
+        main.AskAboutInterruptedQueue();
+    else if (interrupted && !o.quiet)
+        ui.Note("an interrupted batch is kept; quillon-cli --yes resumes it");
+    const bool resuming = main.PendingAction == paResumeQueue && main.State != ssDisconnected;
 
     int exitCode = 0;
-    for (;;) {
-        loop.RunUntil(
-            [&] {
-                return main.State == ssIdle || main.State == ssDisconnected ||
-                       main.State == ssRestartPending;
-            },
-            3600000);
-        if (main.State != ssIdle) {
-            exitCode = 1;
-            break;
+    std::vector<std::string> notFound;
+    if (!resuming) {
+        if (!o.target.empty()) main.ServerTextEdited(o.target);
+        if (!o.queueFile.empty()) {
+            if (!FileExists(o.queueFile)) {
+                ui.Error("cannot read the queue file " + o.queueFile);
+                return 4;
+            }
+            main.LoadQueueFrom(o.queueFile);
         }
-        if (list && !ui.RemoteListed()) {
-            main.RefreshRemote();
-            continue;
+        if (!o.saveQueueFile.empty()) {
+            std::string error;
+            if (!main.SaveQueueTo(o.saveQueueFile, error)) {
+                ui.Error("the queue was not saved: " + error);
+                return 4;
+            }
         }
-        break;
+        // Saving without a TARGET converts a file; nothing is connected.
+        if (!o.saveQueueFile.empty() && o.target.empty()) return 0;
+        if (main.Fields.server.empty()) {
+            ui.Error("no host to connect to (give a TARGET or a site-queue file with a host)");
+            return 2;
+        }
+        if (main.Queue.Empty() || transfers)
+            main.btnConnectClick();
+        else
+            main.ConnectAndRunQueue();
+    }
+    if (!session.WaitForRest()) exitCode = 1;
+    if (exitCode == 0 && transfers) {
+        notFound = session.QueueDownloads(o.gets);
+        for (const std::string& path : session.QueueUploads(o.puts)) notFound.push_back(path);
+        if (main.State == ssIdle && !main.Queue.Empty()) main.StartQueueRun();
+        if (!session.WaitForRest()) exitCode = 1;
+    }
+    if (exitCode == 0 && o.list && !ui.RemoteListed()) {
+        main.RefreshRemote();
+        if (!session.WaitForRest()) exitCode = 1;
     }
     ui.FinishStatusLine();
     const std::string why = ui.LastProblem().empty() ? "" : ": " + ui.LastProblem();
@@ -198,18 +352,21 @@ int main(int argc, char** argv) {
         ui.Error("the server refused the start directory " + main.RefusedStartDirectory + ": " +
                  main.RefusedStartReply);
         exitCode = 3;
-    } else if (exitCode == 0 && list && !main.LastListingSucceeded) {
+    } else if (exitCode == 0 && o.list && !main.LastListingSucceeded) {
         ui.Error("the listing of " + main.RemoteDirectory + " failed" + why);
         exitCode = 3;
     }
-    if (exitCode == 0 && list) PrintListing(main.RemoteView);
-    if (exitCode == 0 && main.RunFailures > 0) {
-        ui.Error(std::to_string(main.RunFailures) + " of the queued files failed");
-        exitCode = 4;
+    if (exitCode == 0 && o.list) PrintListing(main.RemoteView);
+    if (exitCode == 0 && (main.RunFailures > 0 || !notFound.empty())) {
+        ui.Error(std::to_string(main.RunFailures + static_cast<int>(notFound.size())) +
+                 " of the files failed:");
+        for (const std::string& path : notFound) ui.Error("  " + path);
+        for (const std::string& path : main.FailedFiles) ui.Error("  " + path);
+        exitCode = 3;
     } else if (exitCode == 0 && !main.Queue.Empty()) {
         ui.Error("the queue holds " + std::to_string(main.Queue.Count()) +
                  " entries that were not transferred");
-        exitCode = 4;
+        exitCode = 3;
     }
     main.EndSession();
     SetExceptionReporter(nullptr);

@@ -437,7 +437,8 @@ void TfrmMain::FinishRemoteListing(bool succeeded) {
 }
 
 void TfrmMain::EnterIdle() {
-    ui_.SetStatusPanel(1, "");
+    // Failed files of the last run stay in sight until the next run starts.
+    ui_.SetStatusPanel(1, RunFailures > 0 ? FailuresText() : std::string());
     SetState(ssIdle);
     ShowStatus(13);
     if (ScriptRunning && OnScriptStep) OnScriptStep();

@@ -202,8 +202,10 @@ class TfrmMain {
     int DuplicateAnswer = 0;  // 1 skip all, 2 overwrite all, for the rest of the run
     bool MoveAfterUpload = false;
     std::int64_t CurrentFileSize = 0;
-    // Files whose transfer failed in the current (or last) run.
+    // Files whose transfer failed in the current (or last) run, and their remote paths.
     int RunFailures = 0;
+    std::vector<std::string> FailedFiles;
+    std::string FailuresText() const;
 
     // ---- progress of a run: the status bar's transfer display and the watch over the file -----
     bool TransferDisplayShown() const { return transferDisplayShown_; }
@@ -354,6 +356,7 @@ class TfrmMain {
     void FTPFileStored();
     void FTPDirectoryCreated();
     void KeepRestartFileCurrent();
+    void CountFailure(const std::string& remotePath);
     // Whether the run goes on with the existing target (resume set in ResumePos), or the entry is
     // skipped or the run cancelled (both already done).
     bool ResolveDuplicate(bool upload, std::int64_t targetSize, const std::string& targetDate);

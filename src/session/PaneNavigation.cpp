@@ -156,7 +156,7 @@ void TfrmMain::FTPDirectoryChanged() {
     if (TransferInProgress() && !changed && !Queue.Empty()) {
         // The folder of a file to transfer cannot be entered: the file fails, the run goes on.
         LogLine("错误: 无法进入目录, 跳过: " + Queue[0].Source, lcError);
-        ++RunFailures;
+        CountFailure(Queue[0].Source);
         Queue.RemoveFirst();
         QueueStep();
         return;

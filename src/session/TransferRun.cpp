@@ -123,8 +123,20 @@ void TfrmMain::StartRun() {
     MoveAfterUpload = false;
     DuplicateAnswer = 0;
     RunFailures = 0;
+    FailedFiles.clear();
     haltRequested_ = false;
     FTP.BytesTransferred = 0;
+}
+
+std::string TfrmMain::FailuresText() const {
+    return std::to_string(RunFailures) + " 个文件传输失败.";
+}
+
+void TfrmMain::CountFailure(const std::string& remotePath) {
+    ++RunFailures;
+    FailedFiles.push_back(remotePath.empty() || remotePath[0] == '/'
+                              ? remotePath
+                              : IncludeTrailingSeparator(RemoteDirectory) + remotePath);
 }
 
 void TfrmMain::KeepRestartFileCurrent() {
@@ -404,7 +416,7 @@ void TfrmMain::LogTransfer(bool upload) {
 
 void TfrmMain::FTPFileReceived() {
     LogTransfer(false);
-    if (!FTP.Success()) ++RunFailures;
+    if (!FTP.Success()) CountFailure(FTP.RemoteFile);
     PendingAction = paNone;
     if (State != ssReceiving) {
         RefreshLocal();
@@ -430,7 +442,7 @@ void TfrmMain::FTPFileReceived() {
 
 void TfrmMain::FTPFileStored() {
     LogTransfer(true);
-    if (!FTP.Success()) ++RunFailures;
+    if (!FTP.Success()) CountFailure(FTP.RemoteFile);
     PendingAction = paNone;
     if (State == ssAborting) {
         EndRun(true);
@@ -465,7 +477,7 @@ void TfrmMain::CloseRun() {
         settingsFile_->EraseSection("Queue");
     }
     ui_.SetApplicationTitle(DisplayName.empty() ? kProgramTitle : DisplayName);
-    if (RunFailures > 0) LogLine(std::to_string(RunFailures) + " 个文件传输失败.", lcError);
+    if (RunFailures > 0) LogLine(FailuresText(), lcError);
     if (!LocalBase.empty()) LocalDirectory = LocalBase;
     RefreshLocal();
 }

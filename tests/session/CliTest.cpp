@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/Files.h"
 #include "support/FakeFtpServer.h"
 #include "support/TempDir.h"
 #include "support/TestServers.h"
@@ -131,9 +135,10 @@ TEST(QuillonCli, QueueFilesAreConvertedLoadedAndRun) {
     // The site-queue file names the server: the session logs in there and runs the queue; its
     // entries name nothing on the server, and the exit status says so.
     CliRun connected = RunCli("--queue " + siteQueue, home);
-    EXPECT_EQ(connected.status, 4) << connected.errors;
+    EXPECT_EQ(connected.status, 3) << connected.errors;
     EXPECT_NE(connected.errors.find("230 "), std::string::npos) << connected.errors;
-    EXPECT_NE(connected.errors.find("of the queued files failed"), std::string::npos)
+    EXPECT_NE(connected.errors.find("of the files failed:\nquillon-cli:   /pub/文件.txt"),
+              std::string::npos)
         << connected.errors;
 
     // A queue of files that exist comes down into the folders it names.
@@ -296,6 +301,115 @@ TEST(QuillonCli, ServerTextCannotControlTheTerminal) {
                 << "a script gets the name byte for byte";
         }
     }
+}
+
+// Every file and folder below root, as relative path -> contents ("/" for a folder); links are
+// left out.
+std::map<std::string, std::string> TreeOf(const std::string& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string relative = std::filesystem::relative(entry.path(), root).string();
+        if (entry.is_symlink()) continue;
+        if (entry.is_directory()) {
+            tree[relative] = "/";
+        } else {
+            std::string data;
+            std::ifstream in(entry.path(), std::ios::binary);
+            data.assign(std::istreambuf_iterator<char>(in), {});
+            tree[relative] = data;
+        }
+    }
+    return tree;
+}
+
+// What differs between two trees, one line a path; empty when they are the same. (Whole trees
+// printed by the test framework would bury the difference.)
+std::string TreeDifferences(const std::map<std::string, std::string>& got,
+                            const std::map<std::string, std::string>& expected) {
+    std::string differences;
+    for (const auto& [path, data] : expected) {
+        auto found = got.find(path);
+        if (found == got.end())
+            differences += "missing: " + path + "\n";
+        else if (found->second != data)
+            differences += "differs: " + path + "\n";
+    }
+    for (const auto& [path, data] : got)
+        if (!expected.count(path)) differences += "extra: " + path + "\n";
+    return differences;
+}
+
+std::string Login(const TestServer& s, const std::string& folder = "/") {
+    return "'ftp://" + s.user + ":" + s.password + "@" + s.host + ":" + std::to_string(s.port) +
+           folder + "'";
+}
+
+// Whole trees down and up with every server, passive and active: empty folders, CJK and blank
+// names, an empty file, binary data; compared byte for byte.
+TEST(QuillonCli, TreesComeDownAndGoUpWholeWithEachServerAndDataMode) {
+    const std::vector<std::string> paths = {"dir1",      "目录 dir", "名称 with space.txt",
+                                            "empty.bin", "emptydir", "bin"};
+    for (const TestServer& server : RealFtpServers()) {
+        for (const bool passive : {true, false}) {
+            SCOPED_TRACE(server.name + (passive ? " passive" : " active"));
+            QUILLON_REQUIRE_SERVER(server);
+            TempDir home;
+            home.Write("config/quillon/quillon.ini",
+                       std::string("[Setup]\nUsePASV=") + (passive ? "1" : "0") + "\n");
+            const std::string tag = "cli-" + std::to_string(::getpid()) + (passive ? "p" : "a");
+            std::string gets;
+            for (const std::string& path : paths) gets += " --get '" + path + "'";
+            CliRun down = RunCli(
+                "--quiet --local-dir " + home.File("down/" + tag) + gets + " " + Login(server),
+                home);
+            ASSERT_EQ(down.status, 0) << down.errors;
+            std::map<std::string, std::string> expected = TreeOf(ServerRoot(server));
+            std::erase_if(expected, [&](const auto& item) {
+                for (const std::string& path : paths)
+                    if (item.first == path || item.first.rfind(path + "/", 0) == 0) return false;
+                return true;
+            });
+            ASSERT_FALSE(expected.empty());
+            ASSERT_EQ(TreeDifferences(TreeOf(home.File("down/" + tag)), expected), "");
+
+            CliRun up = RunCli(
+                "--quiet --put " + home.File("down/" + tag) + " " + Login(server, "/upload/"),
+                home);
+            ASSERT_EQ(up.status, 0) << up.errors;
+            EXPECT_EQ(TreeDifferences(TreeOf(ServerRoot(server) + "/upload/" + tag), expected), "");
+            std::filesystem::remove_all(ServerRoot(server) + "/upload/" + tag);
+        }
+    }
+}
+
+TEST(QuillonCli, ExistingFilesFollowOnExistsAndMissingPathsFail) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    TempDir home;
+    home.Write("down/hello.txt", "stale");
+    const std::string get = "--local-dir " + home.File("down") + " --get hello.txt ";
+    CliRun skipped = RunCli(get + Login(Vsftpd()), home);
+    EXPECT_EQ(skipped.status, 0) << skipped.errors;
+    EXPECT_NE(skipped.errors.find("hello.txt exists already: skipped (choose with --on-exists"),
+              std::string::npos)
+        << skipped.errors;
+    EXPECT_EQ(home.Read("down/hello.txt"), "stale");
+
+    CliRun overwritten = RunCli("--on-exists overwrite " + get + Login(Vsftpd()), home);
+    EXPECT_EQ(overwritten.status, 0) << overwritten.errors;
+    std::string served;
+    ASSERT_TRUE(ReadWholeFile(ServerRoot(Vsftpd()) + "/hello.txt", served));
+    EXPECT_EQ(home.Read("down/hello.txt"), served);
+
+    CliRun missing = RunCli("--get no-such.txt --get /hello.txt --put " + home.File("nothing") +
+                                " --on-exists skip --local-dir " + home.File("down") + " " +
+                                Login(Vsftpd(), "/upload/"),
+                            home);
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_NE(missing.errors.find("2 of the files failed:"), std::string::npos) << missing.errors;
+    EXPECT_NE(missing.errors.find("  no-such.txt"), std::string::npos) << missing.errors;
+    EXPECT_NE(missing.errors.find("  " + home.File("nothing")), std::string::npos)
+        << missing.errors;
+    EXPECT_EQ(RunCli("--on-exists maybe x", home).status, 2);
 }
 
 }  // namespace
