@@ -1,5 +1,6 @@
 // quillon-cli run as a user runs it, against the real servers.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "sites/SiteStore.h"
 #include "support/FakeFtpServer.h"
 #include "support/TempDir.h"
 #include "support/TestServers.h"
@@ -410,6 +412,73 @@ TEST(QuillonCli, ExistingFilesFollowOnExistsAndMissingPathsFail) {
     EXPECT_NE(missing.errors.find("  " + home.File("nothing")), std::string::npos)
         << missing.errors;
     EXPECT_EQ(RunCli("--on-exists maybe x", home).status, 2);
+}
+
+// A batch against a stored site, killed in the middle (no chance to save anything at its end),
+// is offered at the next start; --yes resumes it and the files end up whole.
+TEST(QuillonCli, AKilledBatchResumesWithYesAndEndsByteIdentical) {
+    QUILLON_REQUIRE_SERVER(Pyftpdlib());
+    TempDir home;
+    const std::string data = home.File("config/quillon");
+    home.Write("config/quillon/quillon.ini", "[Setup]\nUsePasv=1\n");
+    {
+        SiteStore sites{data + "/sites.ini", data + "/stats.dat"};
+        SiteRecord site;
+        site.host = "127.0.0.1";
+        site.port = std::to_string(Pyftpdlib().port);
+        site.user = StoredSiteUser("slow", false);  // 64 kB/s: the batch takes seconds
+        site.pass = StoredSitePassword("pw", false, false);
+        site.remoteDir = "/upload/";
+        sites.WriteSite("slow site", site);
+        ASSERT_TRUE(sites.Flush());
+    }
+    const std::string tag = "kill-" + std::to_string(::getpid());
+    const std::string served = ServerRoot(Pyftpdlib()) + "/upload/" + tag;
+    std::vector<std::string> names = {"a.bin", "b.bin", "c.bin"};
+    std::filesystem::create_directories(served);
+    for (size_t n = 0; n < names.size(); ++n) {
+        std::string bytes(200 * 1024, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + n) >> 3);
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(served + "/" + names[n], bytes, 0644, true, error))
+            << error;
+    }
+
+    home.Write("tmp/.keep", "");
+    const std::string command = "exec env " + Environment(home) + QUILLON_CLI_PATH +
+                                " --local-dir " + home.File("down") + " --get " + tag +
+                                " 'slow site' 2>" + home.File("first.txt");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Killed once the first file is whole and before the last one is (each takes seconds).
+    const std::string first = home.File("down/" + tag + "/a.bin");
+    for (int waited = 0; waited < 200 && FileSize(first) < 200 * 1024; ++waited) usleep(50000);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << home.Read("first.txt");
+    ASSERT_LT(FileSize(home.File("down/" + tag + "/c.bin")), 200 * 1024)
+        << "the batch ended before it could be killed\n"
+        << home.Read("first.txt");
+    ASSERT_TRUE(FileExists(data + "/qfile.dat")) << "the batch was kept while it ran";
+
+    // Another target leaves the batch alone; --yes without one resumes it.
+    CliRun other = RunCli("--list " + Login(Vsftpd()), home);
+    EXPECT_NE(other.errors.find("an interrupted batch is kept"), std::string::npos) << other.errors;
+    CliRun resumed = RunCli("--yes", home);
+    EXPECT_EQ(resumed.status, 0) << resumed.errors;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string expected;
+        ASSERT_TRUE(ReadWholeFile(served + "/" + name, expected));
+        EXPECT_TRUE(home.Read("down/" + tag + "/" + name) == expected);
+    }
+    EXPECT_FALSE(FileExists(data + "/qfile.dat")) << "a finished batch leaves nothing to resume";
+    std::filesystem::remove_all(served);
 }
 
 }  // namespace
