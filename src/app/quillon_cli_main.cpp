@@ -287,8 +287,10 @@ int main(int argc, char** argv) {
     });
     CliSession session(loop, main, ui);
     main.Start();
-    // Downloads need to see the folders they come from.
+    // Downloads need to see the folders they come from. The local pane is nobody's view here:
+    // re-reading a folder after each file would cost a stat of every file in it, each time.
     settings.autoRefresh = o.list || !o.gets.empty();
+    settings.receiveRefresh = false;
     // A download folder that does not exist yet is made, as the run makes the folders below it.
     const std::string localDir = AbsoluteFolder(o.localDir);
     std::string folderError;
