@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "session/MainForm.h"
 #include "session/RecordingUi.h"
 #include "session/RunSession.h"
+#include "support/FakeFtpServer.h"
 #include "support/TempDir.h"
 #include "support/TestServers.h"
 
@@ -195,6 +197,55 @@ TEST(TransferRun, DoubleClicksDragsAndDesktopDropsStartRunsAtOnce) {
     EXPECT_EQ(s.main.RemoteDirectory, "/upload/");
     EXPECT_TRUE(s.main.Queue.Empty());
     EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
+}
+
+// A listing that names entries outside the folder being downloaded: each is skipped with one log
+// line, the honest entry comes down, and nothing is written anywhere else.
+TEST(TransferRun, AHostileListingNeverWritesOutsideTheChosenFolder) {
+    using namespace script;
+    FakeFtpServer server;
+    const std::uint16_t data = server.OpenDataListener();
+    const std::string listing =
+        "-rw-r--r-- 1 u g 3 Jan 01  2024 ../x\r\n"
+        "-rw-r--r-- 1 u g 3 Jan 01  2024 a/b\r\n"
+        "-rw-r--r-- 1 u g 3 Jan 01  2024 /tmp/quillon-hostile-x\r\n"
+        "drwxr-xr-x 1 u g 0 Jan 01  2024 .\r\n"
+        "drwxr-xr-x 1 u g 0 Jan 01  2024 ..\r\n"
+        "drwxr-xr-x 1 u g 0 Jan 01  2024 ../up\r\n"
+        "-rw-r--r-- 1 u g 3 Jan 01  2024 ok.bin\r\n";
+    server.Run({Send("220 hi\r\n"), ExpectThenSend("USER u", "331 pw\r\n"),
+                ExpectThenSend("PASS p", "230 in\r\n"), ExpectThenSend("SYST", "215 UNIX\r\n"),
+                ExpectThenSend("REST 100", "500 no\r\n"), ExpectThenSend("PWD", "257 \"/\"\r\n"),
+                ExpectThenSend("CWD /evil/", "250 ok\r\n"),
+                ExpectThenSend("PWD", "257 \"/evil\"\r\n"), ExpectThenSend("TYPE A", "200 ok\r\n"),
+                ExpectThenSend("PASV", PasvReply(data)), Expect("LIST*"), Send("150 here\r\n"),
+                AcceptData(), SendData(listing), CloseData(), Send("226 done\r\n"),
+                ExpectThenSend("TYPE I", "200 ok\r\n"), ExpectThenSend("PASV", PasvReply(data)),
+                Expect("RETR ok.bin"), Send("150 go\r\n"), AcceptData(), SendData("abc"),
+                CloseData(), Send("226 done\r\n"), ExpectThenSend("CWD /", "250 ok\r\n"),
+                ExpectThenSend("PWD", "257 \"/\"\r\n")});
+    RunSession s;
+    s.settings.autoRefresh = false;
+    s.main.ServerTextEdited("127.0.0.1:u:p:" + std::to_string(server.port()));
+    s.main.btnConnectClick();
+    ASSERT_TRUE(s.Idle()) << s.Log() << server.Describe();
+    const std::string chosen = s.local.path() + "/in/";
+    s.main.Queue.Add({qkFolderDownload, "/evil/", "", chosen + "evil/"});
+    s.main.StartQueueRun();
+    ASSERT_TRUE(s.Idle()) << s.Log() << server.Describe();
+    EXPECT_TRUE(server.WaitFinished(5000)) << server.Describe();
+
+    EXPECT_EQ(s.local.Read("in/evil/ok.bin"), "abc");
+    for (const char* name : {"../x", "a/b", "/tmp/quillon-hostile-x", "../up"})
+        EXPECT_TRUE(s.ui.Logged(std::string("跳过名称不安全的项目: \"/evil/") + name + "\""))
+            << name << "\n" << s.Log();
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(s.local.path()))
+        written.push_back(std::filesystem::relative(entry.path(), s.local.path()).string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"in", "in/evil", "in/evil/ok.bin"}));
+    EXPECT_FALSE(FileExists("/tmp/quillon-hostile-x"));
+    EXPECT_EQ(s.main.RunFailures, 0);
 }
 
 }  // namespace
