@@ -1,5 +1,6 @@
 // Queue runs against a real server: whole trees down and up, duplicates, and the end of a run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -213,16 +214,31 @@ TEST(TransferRun, AHostileListingNeverWritesOutsideTheChosenFolder) {
         "drwxr-xr-x 1 u g 0 Jan 01  2024 ..\r\n"
         "drwxr-xr-x 1 u g 0 Jan 01  2024 ../up\r\n"
         "-rw-r--r-- 1 u g 3 Jan 01  2024 ok.bin\r\n";
-    server.Run({Send("220 hi\r\n"), ExpectThenSend("USER u", "331 pw\r\n"),
-                ExpectThenSend("PASS p", "230 in\r\n"), ExpectThenSend("SYST", "215 UNIX\r\n"),
-                ExpectThenSend("REST 100", "500 no\r\n"), ExpectThenSend("PWD", "257 \"/\"\r\n"),
+    server.Run({Send("220 hi\r\n"),
+                ExpectThenSend("USER u", "331 pw\r\n"),
+                ExpectThenSend("PASS p", "230 in\r\n"),
+                ExpectThenSend("SYST", "215 UNIX\r\n"),
+                ExpectThenSend("REST 100", "500 no\r\n"),
+                ExpectThenSend("PWD", "257 \"/\"\r\n"),
                 ExpectThenSend("CWD /evil/", "250 ok\r\n"),
-                ExpectThenSend("PWD", "257 \"/evil\"\r\n"), ExpectThenSend("TYPE A", "200 ok\r\n"),
-                ExpectThenSend("PASV", PasvReply(data)), Expect("LIST*"), Send("150 here\r\n"),
-                AcceptData(), SendData(listing), CloseData(), Send("226 done\r\n"),
-                ExpectThenSend("TYPE I", "200 ok\r\n"), ExpectThenSend("PASV", PasvReply(data)),
-                Expect("RETR ok.bin"), Send("150 go\r\n"), AcceptData(), SendData("abc"),
-                CloseData(), Send("226 done\r\n"), ExpectThenSend("CWD /", "250 ok\r\n"),
+                ExpectThenSend("PWD", "257 \"/evil\"\r\n"),
+                ExpectThenSend("TYPE A", "200 ok\r\n"),
+                ExpectThenSend("PASV", PasvReply(data)),
+                Expect("LIST*"),
+                Send("150 here\r\n"),
+                AcceptData(),
+                SendData(listing),
+                CloseData(),
+                Send("226 done\r\n"),
+                ExpectThenSend("TYPE I", "200 ok\r\n"),
+                ExpectThenSend("PASV", PasvReply(data)),
+                Expect("RETR ok.bin"),
+                Send("150 go\r\n"),
+                AcceptData(),
+                SendData("abc"),
+                CloseData(),
+                Send("226 done\r\n"),
+                ExpectThenSend("CWD /", "250 ok\r\n"),
                 ExpectThenSend("PWD", "257 \"/\"\r\n")});
     RunSession s;
     s.settings.autoRefresh = false;
@@ -238,7 +254,8 @@ TEST(TransferRun, AHostileListingNeverWritesOutsideTheChosenFolder) {
     EXPECT_EQ(s.local.Read("in/evil/ok.bin"), "abc");
     for (const char* name : {"../x", "a/b", "/tmp/quillon-hostile-x", "../up"})
         EXPECT_TRUE(s.ui.Logged(std::string("跳过名称不安全的项目: \"/evil/") + name + "\""))
-            << name << "\n" << s.Log();
+            << name << "\n"
+            << s.Log();
     std::vector<std::string> written;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(s.local.path()))
         written.push_back(std::filesystem::relative(entry.path(), s.local.path()).string());
@@ -246,6 +263,150 @@ TEST(TransferRun, AHostileListingNeverWritesOutsideTheChosenFolder) {
     EXPECT_EQ(written, (std::vector<std::string>{"in", "in/evil", "in/evil/ok.bin"}));
     EXPECT_FALSE(FileExists("/tmp/quillon-hostile-x"));
     EXPECT_EQ(s.main.RunFailures, 0);
+}
+
+// Every duplicate rule, both ways: the target holds the first bytes of the file (or all of it),
+// and the rule decides whether it is resumed, overwritten, skipped or asked about.
+TEST(TransferRun, EachDuplicateRuleDownAndUp) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    const std::string root = ServerRoot(Vsftpd());
+    std::string whole;
+    ASSERT_TRUE(ReadWholeFile(root + "/bin/random-1000.bin", whole));
+    struct Case {
+        int mode;
+        size_t present;  // bytes of the file the target holds already
+        bool becomesWhole;
+        bool asked;
+    } cases[] = {
+        {0, 400, true, true},    // asked; the answer (resume) decides
+        {1, 400, true, false},   // resume
+        {2, 400, true, false},   // overwrite
+        {3, 400, false, false},  // skip
+        {4, 400, true, false},   // smaller: resume
+        {4, 1000, true, false},  // as large: skip (it is whole already)
+    };
+    RunSession s;
+    ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
+    ASSERT_TRUE(s.Connect()) << s.Log();
+    s.ui.duplicateAnswer = TDuplicateChoice::Resume;
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const bool upload : {false, true}) {
+            SCOPED_TRACE("mode " + std::to_string(c.mode) + " with " + std::to_string(c.present) +
+                         (upload ? " bytes, upload" : " bytes, download"));
+            const std::string name =
+                "dup-" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".bin";
+            const std::string prefix = whole.substr(0, c.present);
+            s.ui.duplicateQuestions.clear();
+            (upload ? s.settings.uploadMode : s.settings.resumeMode) = c.mode;
+            std::string error;
+            if (upload) {
+                ASSERT_TRUE(
+                    WriteFileAtomically(root + "/upload/" + name, prefix, 0644, false, error));
+                // The server writes as the owner of its upload folder, not as the test.
+                struct stat folder {};
+                ASSERT_EQ(::stat((root + "/upload").c_str(), &folder), 0);
+                ASSERT_EQ(::chown((root + "/upload/" + name).c_str(), folder.st_uid, folder.st_gid),
+                          0);
+                s.main.Queue.Add(
+                    {qkFileUpload, s.local.Write(name, whole), "1,000", "/upload/" + name});
+            } else {
+                s.main.Queue.Add(
+                    {qkFileDownload, "/bin/random-1000.bin", "1,000", s.local.Write(name, prefix)});
+            }
+            s.main.StartQueueRun();
+            ASSERT_TRUE(s.Idle()) << s.Log();
+            std::string result;
+            if (upload) {
+                ASSERT_TRUE(ReadWholeFile(root + "/upload/" + name, result));
+            } else {
+                result = s.local.Read(name);
+            }
+            EXPECT_EQ(result == whole, c.becomesWhole) << result.size() << " bytes";
+            if (!c.becomesWhole) {
+                EXPECT_EQ(result, prefix);
+            }
+            EXPECT_EQ(s.ui.duplicateQuestions.size(), c.asked ? 1u : 0u);
+            EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
+            if (upload) ::unlink((root + "/upload/" + name).c_str());
+        }
+    }
+}
+
+// The skip list leaves out files by name; with "SkipDirectories" folders too. Empty files and empty
+// folders are left out by their own settings.
+TEST(TransferRun, TheSkipListWithAndWithoutFolders) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    struct Case {
+        bool folders;
+        bool skipNullAndDir;
+        std::vector<std::string> present;
+    } cases[] = {
+        {false,
+         false,
+         {"t", "t/dir1", "t/dir1/sub", "t/dir1/sub/deep.txt", "t/empty.bin", "t/emptydir"}},
+        {true, false, {"t", "t/dir1", "t/empty.bin", "t/emptydir"}},
+        {false, true, {"t", "t/dir1", "t/dir1/sub", "t/dir1/sub/deep.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folders ? "folders too" : "files only") +
+                     (c.skipNullAndDir ? ", no empty files or folders" : ""));
+        RunSession s;
+        s.settings.skipEnabled = true;
+        s.settings.skipList = {"one.*", "SUB"};  // masks ignore letter case
+        s.settings.skipDirectories = c.folders;
+        s.settings.skipNull = s.settings.skipDir = c.skipNullAndDir;
+        ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
+        ASSERT_TRUE(s.Connect()) << s.Log();
+        s.main.Queue.Add({qkFolderDownload, "/dir1/", "", s.local.path() + "/t/dir1/"});
+        s.main.Queue.Add({qkFileDownload, "/empty.bin", "0", s.local.path() + "/t/empty.bin"});
+        s.main.Queue.Add({qkFolderDownload, "/emptydir/", "", s.local.path() + "/t/emptydir/"});
+        s.main.StartQueueRun();
+        ASSERT_TRUE(s.Idle()) << s.Log();
+        std::vector<std::string> present;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(s.local.path()))
+            present.push_back(std::filesystem::relative(entry.path(), s.local.path()).string());
+        std::sort(present.begin(), present.end());
+        EXPECT_EQ(present, c.present) << s.Log();
+        EXPECT_TRUE(s.ui.Logged("跳过文件: one.txt")) << s.Log();
+        EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
+    }
+}
+
+// Abort in the middle of a tree: the file in progress stops, the run ends with that file and the
+// rest still queued, and the session goes on.
+TEST(TransferRun, AbortMidTreeKeepsTheRestQueuedAndTheSessionUsable) {
+    QUILLON_REQUIRE_SERVER(Pyftpdlib());
+    RunSession s;
+    const std::string folder = "/upload/abort-" + std::to_string(::getpid());
+    std::filesystem::create_directories(ServerRoot(Pyftpdlib()) + folder);
+    for (const char* name : {"a.bin", "b.bin"}) {
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(ServerRoot(Pyftpdlib()) + folder + "/" + name,
+                                        std::string(256 * 1024, 'x'), 0644, false, error));
+    }
+    ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
+    ASSERT_TRUE(s.Connect(Pyftpdlib(), "slow", "pw")) << s.Log();
+    s.main.Queue.Add({qkFolderDownload, folder + "/", "", s.local.path() + "/got/"});
+    s.main.StartQueueRun();
+    ASSERT_TRUE(s.loop.RunUntil(
+        [&] {
+            return s.main.FTP.BytesTransferred > 0 && s.main.FTP.PendingOperation() == poDownload;
+        },
+        10000))
+        << s.Log();
+    s.main.Abort();
+    ASSERT_TRUE(s.Idle()) << s.Log();
+    EXPECT_TRUE(s.ui.Logged("中断操作")) << s.Log();
+    ASSERT_EQ(s.main.Queue.Count(), 2u) << "the aborted file is not done: it stays queued";
+    EXPECT_EQ(s.main.Queue[0].Source, folder + "/a.bin");
+    EXPECT_LT(FileSize(s.local.File("got/a.bin")), 256 * 1024);
+    EXPECT_EQ(s.ui.transferDisplay.back(), false);
+    // The session is in step: a listing works.
+    s.main.RefreshRemote();
+    ASSERT_TRUE(s.Idle()) << s.Log();
+    EXPECT_TRUE(s.main.LastListingSucceeded) << s.Log();
+    std::filesystem::remove_all(ServerRoot(Pyftpdlib()) + folder);
 }
 
 }  // namespace
