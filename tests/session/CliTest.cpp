@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <unistd.h>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -479,6 +481,52 @@ TEST(QuillonCli, AKilledBatchResumesWithYesAndEndsByteIdentical) {
     }
     EXPECT_FALSE(FileExists(data + "/qfile.dat")) << "a finished batch leaves nothing to resume";
     std::filesystem::remove_all(served);
+}
+
+// Two files are equal, read in pieces (the files are too big to hold twice).
+bool SameBytes(const std::string& a, const std::string& b) {
+    std::ifstream left(a, std::ios::binary), right(b, std::ios::binary);
+    if (!left || !right) return false;
+    std::vector<char> x(1 << 20), y(1 << 20);
+    for (;;) {
+        left.read(x.data(), static_cast<std::streamsize>(x.size()));
+        right.read(y.data(), static_cast<std::streamsize>(y.size()));
+        if (left.gcount() != right.gcount()) return false;
+        if (!std::equal(x.begin(), x.begin() + left.gcount(), y.begin())) return false;
+        if (left.gcount() == 0) return true;
+    }
+}
+
+TEST(QuillonCli, ALargeFileGoesUpAndComesBackByteIdentical) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    TempDir home;
+    home.Write("config/quillon/quillon.ini", "[Setup]\nUsePasv=1\n");
+    const std::string name = "large-" + std::to_string(::getpid()) + ".bin";
+    {
+        std::ofstream out(home.File(name), std::ios::binary);
+        std::vector<std::uint64_t> block(1 << 17);
+        std::uint64_t state = 0x9E3779B97F4A7C15u;
+        for (int piece = 0; piece < 200; ++piece) {  // 200 MiB
+            for (std::uint64_t& word : block) {
+                state ^= state << 13;
+                state ^= state >> 7;
+                state ^= state << 17;
+                word = state;
+            }
+            out.write(reinterpret_cast<const char*>(block.data()),
+                      static_cast<std::streamsize>(block.size() * sizeof block[0]));
+        }
+    }
+    CliRun up = RunCli("--quiet --put " + home.File(name) + " " + Login(Vsftpd(), "/upload/"), home);
+    ASSERT_EQ(up.status, 0) << up.errors;
+    const std::string stored = ServerRoot(Vsftpd()) + "/upload/" + name;
+    EXPECT_TRUE(SameBytes(stored, home.File(name)));
+    CliRun down = RunCli("--quiet --local-dir " + home.File("down") + " --get " + name + " " +
+                             Login(Vsftpd(), "/upload/"),
+                         home);
+    EXPECT_EQ(down.status, 0) << down.errors;
+    EXPECT_TRUE(SameBytes(home.File("down/" + name), home.File(name)));
+    ::unlink(stored.c_str());
 }
 
 }  // namespace
