@@ -69,6 +69,7 @@ void TFTPclient::PostForSession(std::function<void()> fn, const char* where) {
 }
 
 void TFTPclient::ForgetSession() {
+    typeInForce_.clear();
     *sessionToken_ = ++session_;
     op_ = Operation{};
 }
@@ -367,6 +368,7 @@ void TFTPclient::DispatchReply(const std::string& line) {
             GoInitialDirectory();
             break;
         case csRestProbeType:
+            if (line[0] == '2') typeInForce_ = "TYPE I";
             SendCommand("REST 100", csRestProbe);
             break;
         case csInitialCwd:
@@ -379,6 +381,8 @@ void TFTPclient::DispatchReply(const std::string& line) {
             HandlePwdReply(line);
             break;
         case csType:
+            // A refused TYPE leaves the server's type unknown; the next transfer asks again.
+            typeInForce_ = line[0] == '2' ? typeAsked_ : std::string();
             SendPasvOrPort(csPasv);
             break;
         case csPasv:

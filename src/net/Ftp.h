@@ -277,6 +277,11 @@ class TFTPclient : public TCustomQuillSocket {
     CommandStates commandState_ = csNothing;
     bool isWarFtpd_ = false;
     bool restProbedBinary_ = false;
+    // The TYPE command the server accepted last in this session (empty: not known), and the one
+    // awaiting its reply.
+    std::string typeInForce_;
+    std::string typeAsked_;
+    void SendType(const char* command);
     bool inMultiline_ = false;
     std::string multilineCode_;
     size_t multilineLines_ = 0;

@@ -71,12 +71,19 @@ void TFTPclient::GetFile(bool resume, bool fromScript, std::int32_t expectedSize
         RaiseError(feLocalWriteFailed, LocalFile);
         return;
     }
-    if (TransferMode == AsciiTransfer) {
-        SendCommand("TYPE A", csType);
-    } else {
-        ExpectedSize = expectedSize;
-        SendCommand("TYPE I", csType);
+    if (TransferMode != AsciiTransfer) ExpectedSize = expectedSize;
+    SendType(TransferMode == AsciiTransfer ? "TYPE A" : "TYPE I");
+}
+
+void TFTPclient::SendType(const char* command) {
+    // The server keeps the type for the whole session: asking again for the type in force only
+    // costs a round trip per file.
+    if (typeInForce_ == command) {
+        SendPasvOrPort(csPasv);
+        return;
     }
+    typeAsked_ = command;
+    SendCommand(command, csType);
 }
 
 void TFTPclient::PutFile(bool fromScript) {
@@ -89,13 +96,13 @@ void TFTPclient::PutFile(bool fromScript) {
         RaiseError(feLocalReadFailed, LocalFile);
         return;
     }
-    SendCommand(TransferMode == AsciiTransfer ? "TYPE A" : "TYPE I", csType);
+    SendType(TransferMode == AsciiTransfer ? "TYPE A" : "TYPE I");
 }
 
 void TFTPclient::List() {
     BeginOperation(poListing);
     ResumePos = 0;
-    SendCommand("TYPE A", csType);
+    SendType("TYPE A");
 }
 
 // ---- data connection set-up ---------------------------------------------------------------------

@@ -517,7 +517,8 @@ TEST(QuillonCli, ALargeFileGoesUpAndComesBackByteIdentical) {
                       static_cast<std::streamsize>(block.size() * sizeof block[0]));
         }
     }
-    CliRun up = RunCli("--quiet --put " + home.File(name) + " " + Login(Vsftpd(), "/upload/"), home);
+    CliRun up =
+        RunCli("--quiet --put " + home.File(name) + " " + Login(Vsftpd(), "/upload/"), home);
     ASSERT_EQ(up.status, 0) << up.errors;
     const std::string stored = ServerRoot(Vsftpd()) + "/upload/" + name;
     EXPECT_TRUE(SameBytes(stored, home.File(name)));

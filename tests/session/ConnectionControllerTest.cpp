@@ -377,12 +377,10 @@ TEST(Controller, AbortReturnsToIdleFromListingsAndDirectoryChanges) {
             // A directory change cannot be stopped at the server: no ABOR is sent for it.
             after = {Expect("CWD dir1")};
         } else {
-            after = {ExpectThenSend("TYPE A", "200 ok\r\n"),
-                     ExpectThenSend("PASV", PasvReply(dataPort)),
-                     AcceptData(),
+            // The type of the first listing is still in force: no TYPE A again.
+            after = {ExpectThenSend("PASV", PasvReply(dataPort)), AcceptData(),
                      ExpectThenSend("LIST", "150 here\r\n"),
-                     SendData("-rw-r--r-- 1 u g 5 Jan 1 2020 partial.txt\r\n"),
-                     Expect("ABOR")};
+                     SendData("-rw-r--r-- 1 u g 5 Jan 1 2020 partial.txt\r\n"), Expect("ABOR")};
         }
         after.insert(after.end(), c.server.begin(), c.server.end());
         server.Run(ListedRoot(dataPort, after));

@@ -78,8 +78,10 @@ TEST(TransferRecovery, AStalledDownloadIsResumedOnANewConnection) {
     s.main.Queue.Add({qkFileDownload, remote, "1048576", s.local.File("stall.bin")});
     s.main.StartQueueRun();
     // Stalled at half: given up after the timeout, then the new session resumes at the half.
-    ASSERT_TRUE(s.loop.RunUntil([&] { return s.main.State == ssConnecting; }, 10000)) << s.Log();
-    ASSERT_TRUE(s.Idle()) << s.Log();
+    // (The session passes through "disconnected" on the way, so the wait is for the end itself.)
+    ASSERT_TRUE(
+        s.loop.RunUntil([&] { return s.main.Queue.Empty() && s.main.State == ssIdle; }, 20000))
+        << s.Log();
     EXPECT_NE(s.Log().find("传输停顿 1 秒; 重新连接并续传."), std::string::npos) << s.Log();
     EXPECT_NE(s.Log().find("REST 524288"), std::string::npos) << s.Log();
     EXPECT_EQ(s.local.Read("stall.bin"), Served(remote));
