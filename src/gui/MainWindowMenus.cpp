@@ -68,7 +68,7 @@ void MainWindow::AddCommands(QMenu* menu, TCommandMenu which) {
 }
 
 void MainWindow::BuildMenus() {
-    for (TCommandMenu which : {TCommandMenu::Connection, TCommandMenu::View, TCommandMenu::Queue}) {
+    for (TCommandMenu which : kMenuBar) {
         QMenu* menu = menuBar()->addMenu(ToQString(MenuCaption(which)));
         menu->setObjectName(MenuName(which));
         AddCommands(menu, which);

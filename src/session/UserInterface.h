@@ -79,6 +79,10 @@ class TUserInterface {
     virtual void RemotePaneCleared() {}
     // The local pane was read again.
     virtual void LocalPaneReread() {}
+    // A pane's rows were ordered again or its selection changed (remote, else local).
+    virtual void PaneRowsChanged(bool /*remote*/) {}
+    // The connection history was changed (the server box's list is to be filled again).
+    virtual void HistoryChanged() {}
     // The transfer-mode switch shows another mode.
     virtual void TransferModeChanged() {}
     // A file row was double-clicked: remote (else local), and the DoubleClick setting's action

@@ -57,7 +57,8 @@ void Prepare(TestWindow& t) {
 
 TEST(MainWindowCommands, MenuBarHoldsEveryMenuCommandWithItsCaption) {
     TestWindow t;
-    EXPECT_EQ(MenuNames(t.window), (std::set<std::string>{"mnuConnection", "mnuView", "mnuQueue"}));
+    EXPECT_EQ(MenuNames(t.window), (std::set<std::string>{"mnuConnection", "mnuEdit", "mnuView",
+                                                          "mnuQueue", "mnuSites", "mnuBookmarks"}));
     for (const TCommand& command : Commands()) {
         SCOPED_TRACE(command.name);
         QAction* action = MenuBarAction(t.window, command.name);
