@@ -39,6 +39,8 @@ class GuiUserInterface : public TUserInterface {
     void RemotePaneCleared() override;
     void LocalPaneReread() override;
     void TransferModeChanged() override;
+    void PaneRowsChanged(bool remote) override;
+    void HistoryChanged() override;
 
     // The open server-message window, null when there is none.
     TfrmMessageWindow* MessageWindow() const;

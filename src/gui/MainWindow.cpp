@@ -775,6 +775,7 @@ void MainWindow::RestoreLayout(IniFile& file, bool firstRun) {
     SetViewStyle(true, layout_.remoteIcon);
     queue_->setVisible(layout_.queueVisible);
     toolbar_->setVisible(layout_.showToolbar);
+    SetInfoPanelShown(layout_.showInfoPanel);
     if (layout_.windowState >= 2) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -800,6 +801,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::SaveLayout() {
     if (!layoutFile_) return;
     layout_.resolveFile = controller_->RemoteRules.ResolveFile;
+    layout_.showLinks = controller_->RemoteRules.ShowLinks;
     const QRect frame = normalGeometry();
     layout_.left = frame.left();
     layout_.top = frame.top();

@@ -158,7 +158,7 @@ std::vector<TCommand> ViewCommands() {
         return ViewCommand(name, caption, kView, separator, action);
     };
     return {
-        InPopup(ControllerCommand("mnuRefreshRemote", "刷新远程(&R)", kView, false, Idle,
+        InPopup(ControllerCommand("mnuRefreshRemote", "刷新远程(&E)", kView, false, Idle,
                                   [](TfrmMain& m) { m.RefreshRemoteFromServer(); }),
                 kRemotePopup),
         InPopup(ControllerCommand("mnuRefreshLocal", "刷新本地(&L)", kView, false, Always,
@@ -220,7 +220,7 @@ std::vector<TCommand> QueueCommands() {
     return {
         QueueCommand("queTransfer", "开始传输(&G)", false, QueueRule<&S::start>,
                      [](TfrmMain& m) { m.StartQueueRun(); }),
-        {"mnuHalt", "当前文件后停止(&H)", "", kConnection, true,
+        {"mnuHalt", "当前文件后停止(&T)", "", kConnection, true,
          [](const TfrmMain& m) { return m.TransferInProgress(); },
          [](TfrmMain& m) { m.HaltCommand(); }, kNone, false,
          [](const TfrmMain& m) { return m.HaltRequested(); }},
