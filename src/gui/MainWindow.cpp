@@ -90,6 +90,7 @@ MainWindow::MainWindow(TfrmMain& controller, GuiUserInterface& ui, Settings& set
     BuildStatusBar();
     BuildMenus();
     BuildToolbar();
+    NameWindowParts();
     ReloadHistory();
     ShowFields();
     UpdateControls();

@@ -193,6 +193,7 @@ class MainWindow final : public QMainWindow {
     void UpdateCommands();
     void RunCommand(const TCommand& command);
     void RunViewAction(TViewAction action);
+    void NameWindowParts();
     void BuildPaneMenus();
     void ShowPaneMenu(bool remote, QAbstractItemView* list, const QPoint& position);
     void BuildSitesButton();

@@ -9,6 +9,8 @@ bool TfrmMain::SiteSessionRunning() const {
 }
 
 void TfrmMain::PrepareBookmarkMenu() {
+    // Where a session started means nothing once it has ended.
+    if (!Connected()) Bookmarks.SetHomeDirectory({});
     Bookmarks.Prepare(SiteSessionRunning(), !RemoteDirectory.empty());
 }
 

@@ -11,6 +11,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "gui/MainWindow.h"
 #include "gui/PaneItemModel.h"
 #include "gui/QueueItemModel.h"
+#include "gui/WinConsole.h"
 #include "qt/TestWindow.h"
 #include "session/CommandTable.h"
 #include "session/MainForm.h"
@@ -430,6 +432,63 @@ TEST(MainWindowCommands, TheSitesButtonIsNamedAndOpensTheSitesMenu) {
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->accessibleName(), QString::fromUtf8("FTP 服务器"));
     EXPECT_EQ(button->menu(), t.window.SitesPopupMenu());
+}
+
+TEST(MainWindowCommands, TheWindowsPartsHaveNamesAndTabWalksThemInOrder) {
+    TestWindow t;
+    MainWindow& w = t.window;
+    const std::pair<QWidget*, const char*> parts[] = {
+        {w.LocalPane(), "本地文件"},       {w.RemotePane(), "远程文件"},
+        {w.LocalIconView(), "本地文件"},   {w.RemoteIconView(), "远程文件"},
+        {w.LocalPathBox(), "本地路径"},    {w.RemotePathBox(), "远程路径"},
+        {w.LocalCountPanel(), "本地信息"}, {w.RemoteCountPanel(), "远程信息"},
+        {w.QueueView(), "传输队列"},       {w.LogView(), "日志"},
+    };
+    for (const auto& [widget, name] : parts) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(widget->accessibleName(), QString::fromUtf8(name));
+        // On this platform a drop-down box speaks its current item; its name is a relation.
+        if (qobject_cast<QComboBox*>(widget)) continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(name));
+    }
+    const std::vector<QWidget*> order = {w.findChild<QPushButton*>("btnServerList"),
+                                         w.ServerBox(),
+                                         w.UserBox(),
+                                         w.PasswordBox(),
+                                         w.PortBox(),
+                                         w.ConnectButton(),
+                                         w.DisconnectButton(),
+                                         w.AbortButton(),
+                                         w.LocalPathBox(),
+                                         w.LocalPane(),
+                                         w.RemotePathBox(),
+                                         w.RemotePane(),
+                                         w.LogView(),
+                                         w.QueueView()};
+    std::vector<QWidget*> walked;
+    QWidget* at = order.front();
+    for (int step = 0; step < 1000 && walked.size() < order.size(); ++step) {
+        if (std::find(order.begin(), order.end(), at) != order.end() &&
+            std::find(walked.begin(), walked.end(), at) == walked.end())
+            walked.push_back(at);
+        at = at->nextInFocusChain();
+    }
+    EXPECT_EQ(walked, order);
+}
+
+TEST(MainWindowCommands, ClearingTheHistoryEmptiesTheServerBoxsList) {
+    TestWindow t;
+    t.history.RecordHistory(true, "ftp.example.invalid", "anonymous", "", "21");
+    t.window.HistoryChanged();
+    ASSERT_EQ(t.window.ServerBox()->count(), 1);
+    QAction* clear = MenuBarAction(t.window, "mnuClearHistory");
+    t.window.UpdateControls();
+    ASSERT_TRUE(clear->isEnabled());
+    clear->trigger();
+    EXPECT_EQ(t.window.ServerBox()->count(), 0);
+    EXPECT_FALSE(clear->isEnabled());
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ TEST(SiteSession, TheBookmarksGoWithTheSiteSession) {
     EXPECT_EQ(t.BookmarkItem("mnuBookmark1"), nullptr) << "no site session, no bookmarks";
     EXPECT_FALSE(t.BookmarkItem("mnuAddBookmark")->isEnabled());
     EXPECT_FALSE(t.BookmarkItem("mnuEditBookmarks")->isEnabled());
+    EXPECT_FALSE(t.BookmarkItem("mnuHomeDirectory")->isEnabled()) << "no session to go home in";
 }
 
 }  // namespace
