@@ -199,6 +199,7 @@ class MainWindow final : public QMainWindow {
     void BuildSitesButton();
     void BuildBookmarksMenu(QMenu* menu);
     void EditBookmarks();
+    void AddCurrentSite();
     bool ViewSwitchChecked(TViewAction action) const;
     void ToggleViewSwitch(TViewAction action);
     void SetInfoPanelShown(bool shown);

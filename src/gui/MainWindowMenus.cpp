@@ -171,6 +171,9 @@ void MainWindow::RunViewAction(TViewAction action) {
         case TViewAction::EditBookmarks:
             EditBookmarks();
             break;
+        case TViewAction::AddCurrentSite:
+            AddCurrentSite();
+            break;
         default:
             break;
     }

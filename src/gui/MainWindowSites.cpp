@@ -9,6 +9,7 @@
 #include "gui/Guarded.h"
 #include "gui/MainWindow.h"
 #include "gui/QtText.h"
+#include "gui/SiteGroupDialog.h"
 #include "session/MainForm.h"
 #include "sites/SitesMenu.h"
 
@@ -46,6 +47,18 @@ void MainWindow::RebuildSitesMenu() {
                     }));
         }
     }
+}
+
+void MainWindow::AddCurrentSite() {
+    std::vector<std::string> groups;
+    for (const TSitesMenuGroup& group : controller_->SitesMenu()) groups.push_back(group.caption);
+    TfrmSiteGroup dialog(
+        groups,
+        [this](const std::string& group, const std::string& name, std::string& error) {
+            return controller_->AddCurrentSite(group, name, error);
+        },
+        this);
+    if (dialog.exec() == QDialog::Accepted) RebuildSitesMenu();
 }
 
 }  // namespace quillon

@@ -248,7 +248,10 @@ std::vector<TCommand> QueueCommands() {
 
 std::vector<TCommand> SiteCommands() {
     return {
-        {"mnuSaveLocalDir", "保存本地路径(&L)", "F6", kSites, false, CanSaveLocalDir,
+        {"mnuAddSite", "添加当前站点(&A)", "F8", kSites, false,
+         [](const TfrmMain& m) { return m.CanAddCurrentSite(); }, nullptr,
+         TViewAction::AddCurrentSite, false},
+        {"mnuSaveLocalDir", "保存本地路径(&L)", "F6", kSites, true, CanSaveLocalDir,
          [](TfrmMain& m) { m.SaveLocalDirectory(); }, kNone, false},
         {"mnuSaveRemoteDir", "保存远程路径(&R)", "F7", kSites, false, CanSaveRemoteDir,
          [](TfrmMain& m) { m.SaveRemoteDirectory(); }, kNone, false},

@@ -46,6 +46,7 @@ enum class TViewAction {
     ShowQueue,
     ShowInfoPanel,
     EditBookmarks,
+    AddCurrentSite,
 };
 
 // A view action that shows or hides a part of the window (a checked menu item).

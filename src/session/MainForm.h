@@ -286,6 +286,12 @@ class TfrmMain {
     // A site item of the sites menu: closes a session that is open (unless files are being
     // transferred, which is refused with a message) and connects to the site.
     void ConnectToMenuSite(const std::string& caption, int groupPosition);
+    // Adding the open session as a site: only a session from a typed address can be added.
+    bool CanAddCurrentSite() const;
+    // The add-site dialog's OK: the session's address, port and login become the site name in
+    // group (whose list stays sorted), and the session's current site. False, with the message in
+    // error (empty for an empty name), when the name is refused.
+    bool AddCurrentSite(const std::string& group, const std::string& name, std::string& error);
     // The current folders kept as the current site's start folders (in memory until flushed).
     void SaveLocalDirectory();
     void SaveRemoteDirectory();

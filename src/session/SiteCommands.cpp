@@ -1,5 +1,10 @@
 // Connecting from the sites menu, and keeping the current folders in the current site.
+#include <algorithm>
+
+#include "platform/PasswordScramble.h"
+#include "platform/Text.h"
 #include "session/MainForm.h"
+#include "sites/SiteNames.h"
 
 namespace quillon {
 
@@ -26,6 +31,39 @@ void TfrmMain::ConnectToMenuSite(const std::string& caption, int groupPosition) 
     FTP.InitialDirectory.clear();
     ui_.FieldsChanged();
     btnConnectClick();
+}
+
+bool TfrmMain::CanAddCurrentSite() const {
+    return sites_ && State != ssDisconnected && State != ssStarting && CurrentSite.empty() &&
+           !Fields.server.empty();
+}
+
+bool TfrmMain::AddCurrentSite(const std::string& group, const std::string& typedName,
+                              std::string& error) {
+    error.clear();
+    if (!CanAddCurrentSite()) return false;
+    const std::string name(Trim(typedName));
+    if (auto refusal = NewSiteNameError(*sites_, name)) {
+        error = *refusal;
+        return false;
+    }
+    CurrentSite = name;
+    std::vector<std::string> names = sites_->ReadGroupSites(group);
+    names.push_back(name);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return CompareTextAscii(a, b) < 0;
+    });
+    sites_->WriteGroupSites(group, names);
+    IniFile& file = sites_->Sites();
+    file.WriteString(name, "IP", Fields.server);
+    file.WriteString(name, kSitePortKey, Fields.port);
+    if (!Fields.user.empty() && Fields.user != "anonymous") {
+        file.WriteString(name, "User", Fields.user);
+        file.WriteString(name, "Pass", ScramblePassword(Fields.password));
+    }
+    ui_.SetApplicationTitle(name);
+    ui_.StateChanged();
+    return true;
 }
 
 void TfrmMain::SaveLocalDirectory() {

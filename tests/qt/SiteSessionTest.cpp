@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QInputDialog>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -154,6 +156,37 @@ TEST(SiteSession, BookmarksAreAddedVisitedAndEdited) {
     ASSERT_NE(t.BookmarkItem("mnuBookmark2"), nullptr);
     ASSERT_TRUE(t.GoTo("mnuBookmark2"));
     EXPECT_EQ(t.main.RemoteDirectory, "/text/");
+}
+
+TEST(SiteSession, AQuickConnectionIsAddedAsASiteAndListedInTheSitesMenu) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    SiteWindow t;
+    const TestServer& server = Vsftpd();
+    t.main.ServerTextEdited(server.host + ":" + server.user + ":" + server.password + ":" +
+                            std::to_string(server.port));
+    t.window.UpdateControls();
+    t.window.ConnectButton()->click();
+    ASSERT_TRUE(t.WaitUntilSettled() && t.main.State == ssIdle) << t.window.LogText().toStdString();
+    auto* add = t.window.findChild<QAction*>("mnuAddSite");
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->shortcut(), QKeySequence("F8"));
+    t.window.UpdateControls();
+    ASSERT_TRUE(add->isEnabled());
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->objectName() != "TfrmSiteGroup") return;
+        dialog->findChild<QLineEdit*>("txtSiteName")->setText(QString::fromUtf8("新站点"));
+        dialog->findChild<QPushButton*>("btnOk")->click();
+        answered = true;
+    });
+    add->trigger();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(t.main.CurrentSite, "新站点");
+    EXPECT_EQ(t.sites.ReadSite("新站点").host, server.host);
+    EXPECT_EQ(t.sites.ReadSite("新站点").user, server.user);
+    EXPECT_NE(t.SiteItem(QString::fromUtf8("新站点")), nullptr);
+    EXPECT_FALSE(add->isEnabled());
 }
 
 TEST(SiteSession, TheBookmarksGoWithTheSiteSession) {

@@ -104,6 +104,7 @@ const Rule kRules[] = {
     {"mnuShowInfoPanel", {true, true, true, true}},
     // Without a history, a site and a site session.
     {"mnuClearHistory", {false, false, false, false}},
+    {"mnuAddSite", {false, false, false, false}},
     {"mnuSaveLocalDir", {false, false, false, false}},
     {"mnuSaveRemoteDir", {false, false, false, false}},
     {"mnuAddBookmark", {false, false, false, false}},

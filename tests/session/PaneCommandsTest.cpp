@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PasswordScramble.h"
 #include "platform/PollEventLoop.h"
 #include "session/CommandTable.h"
 #include "session/MainForm.h"
@@ -269,6 +270,74 @@ TEST(SiteCommands, TheCurrentFoldersAreKeptInTheSite) {
     s.main.SaveRemoteDirectory();
     EXPECT_EQ(s.sites.ReadSite("home").localDir, s.main.LocalDirectory);
     EXPECT_EQ(s.sites.ReadSite("home").remoteDir, "/pub/");
+}
+
+// A session opened from a typed address, with a login.
+struct QuickSession : PaneSession {
+    QuickSession() {
+        main.Fields = QuickConnectFields{"ftp.example.invalid", "anna", "secret", "2121", ""};
+        main.SetState(ssIdle);
+        sites.WriteGroups({"g"});
+        sites.WriteGroupSites("g", {"b", "D"});
+        SiteRecord taken;
+        taken.host = "elsewhere.invalid";
+        sites.WriteSite("b", taken);
+    }
+};
+
+TEST(SiteCommands, TheOpenSessionBecomesASiteInItsGroupsSortedList) {
+    QuickSession s;
+    ASSERT_TRUE(FindCommand("mnuAddSite")->enabled(s.main));
+    std::string error;
+    ASSERT_TRUE(s.main.AddCurrentSite("g", "  c ", error)) << error;
+    EXPECT_EQ(s.sites.ReadGroupSites("g"), (std::vector<std::string>{"b", "c", "D"}));
+    EXPECT_EQ(s.main.CurrentSite, "c");
+    EXPECT_EQ(s.ui.title, "c");
+    const SiteRecord site = s.sites.ReadSite("c");
+    EXPECT_EQ(site.host, "ftp.example.invalid");
+    EXPECT_EQ(site.port, "2121");
+    EXPECT_EQ(site.user, "anna");
+    EXPECT_EQ(UnscramblePassword(site.pass), "secret");
+    EXPECT_FALSE(FindCommand("mnuAddSite")->enabled(s.main)) << "the session has its site now";
+}
+
+TEST(SiteCommands, AnAnonymousSessionIsStoredWithoutLoginAndPort21IsWritten) {
+    QuickSession s;
+    s.main.Fields = QuickConnectFields{"ftp.example.invalid", "anonymous", "me@", "21", ""};
+    std::string error;
+    ASSERT_TRUE(s.main.AddCurrentSite("g", "anon", error));
+    EXPECT_EQ(s.sites.Sites().ReadString("anon", kSitePortKey, "absent"), "21");
+    EXPECT_EQ(s.sites.Sites().ReadString("anon", "User", "absent"), "absent");
+    EXPECT_EQ(s.sites.Sites().ReadString("anon", "Pass", "absent"), "absent");
+}
+
+TEST(SiteCommands, ARefusedNameAddsNothing) {
+    struct Case {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"", ""},
+        {"a:b", "站点名称不能包含下面的任意一个字符: ] [ = / \\ :"},
+        {"b", "一名为 \"b\" 的站点已存在.请选择其它名称."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuickSession s;
+        std::string error = "untouched";
+        EXPECT_FALSE(s.main.AddCurrentSite("g", c.name, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(s.sites.ReadGroupSites("g"), (std::vector<std::string>{"b", "D"}));
+        EXPECT_TRUE(s.main.CurrentSite.empty());
+    }
+}
+
+TEST(SiteCommands, OnlyAnOpenSessionWithoutASiteCanBeAdded) {
+    QuickSession s;
+    s.main.SetState(ssDisconnected);
+    EXPECT_FALSE(FindCommand("mnuAddSite")->enabled(s.main));
+    s.main.SetState(ssIdle);
+    s.main.Fields.server.clear();
+    EXPECT_FALSE(FindCommand("mnuAddSite")->enabled(s.main));
 }
 
 }  // namespace
