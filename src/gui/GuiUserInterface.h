@@ -35,12 +35,12 @@ class GuiUserInterface : public TUserInterface {
     void StateChanged() override;
     void FieldsChanged() override;
     void QueueChanged() override;
+    void PaneRowsChanged(bool remote) override;
+    void HistoryChanged() override;
     void RemoteListingDone() override;
     void RemotePaneCleared() override;
     void LocalPaneReread() override;
     void TransferModeChanged() override;
-    void PaneRowsChanged(bool remote) override;
-    void HistoryChanged() override;
 
     // The open server-message window, null when there is none.
     TfrmMessageWindow* MessageWindow() const;

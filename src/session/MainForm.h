@@ -390,10 +390,6 @@ class TfrmMain {
     // Whether the run goes on with the existing target (resume set in ResumePos), or the entry is
     // skipped or the run cancelled (both already done).
     bool ResolveDuplicate(bool upload, std::int64_t targetSize, const std::string& targetDate);
-    bool activePaneRemote_ = false;
-    // Lists the remote pane again (from the cache when it holds the directory) when it shows rows
-    // and the session is idle, so that changed rules take effect.
-    void ShowRemoteAgain();
     bool haltRequested_ = false;
     bool runUpload_ = false;
     bool directDownload_ = false;  // the file in progress is not the queue's first entry
@@ -411,6 +407,10 @@ class TfrmMain {
     ConnectionHistory* history_;
     std::string dataDirectory_;
     bool siteDirect_ = false;
+    bool activePaneRemote_ = false;
+    // Lists the remote pane again (from the cache when it holds the directory) when it shows rows
+    // and the session is idle, so that changed rules take effect.
+    void ShowRemoteAgain();
     // Abort during a listing: the client is ending it, and the pane goes back to what it showed.
     bool listingAborted_ = false;
     // Abort pressed again before the listing ended: the session went on without it.
