@@ -72,6 +72,7 @@ void MainWindow::BuildMenus() {
         QMenu* menu = menuBar()->addMenu(ToQString(MenuCaption(which)));
         menu->setObjectName(MenuName(which));
         AddCommands(menu, which);
+        connect(menu, &QMenu::aboutToShow, this, Guarded([this] { UpdateCommands(); }));
         if (which == TCommandMenu::Bookmarks) BuildBookmarksMenu(menu);
     }
     BuildPaneMenus();

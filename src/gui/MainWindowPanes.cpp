@@ -32,8 +32,15 @@ void MainWindow::BuildPaneMenus() {
             menu->addAction(CommandAction(command));
         }
         (remote ? remoteMenu_ : localMenu_) = menu;
+        // Commands that need rows or a selection follow the pane at once, so that their
+        // shortcuts work and the menu bar shows them right.
+        PaneItemModel* model = remote ? remoteModel_ : localModel_;
+        connect(model, &QAbstractItemModel::modelReset, this,
+                Guarded([this] { UpdateCommands(); }));
         QTreeView* details = remote ? remotePane_ : localPane_;
         QListView* icons = remote ? remoteIcons_ : localIcons_;
+        connect(details->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                Guarded([this] { UpdateCommands(); }));
         for (QAbstractItemView* list :
              {static_cast<QAbstractItemView*>(details), static_cast<QAbstractItemView*>(icons)}) {
             list->setContextMenuPolicy(Qt::CustomContextMenu);

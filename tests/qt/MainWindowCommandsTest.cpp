@@ -332,6 +332,24 @@ TEST(MainWindowCommands, APanesPopupActsOnThatPane) {
     EXPECT_EQ(LocalCaptions(t), (std::vector<std::string>{"..", "a.doc", "b.txt"}));
 }
 
+TEST(MainWindowCommands, PaneCommandsFollowThePanesRowsAndSelectionAtOnce) {
+    TestWindow t;
+    t.main.PaneUsed(false);
+    QAction* selectAll = MenuBarAction(t.window, "popSelect");
+    QAction* addQueue = MenuBarAction(t.window, "mnuAddQueue");
+    t.main.LocalView.Clear();
+    t.window.LocalModel().Reload();
+    EXPECT_FALSE(selectAll->isEnabled()) << "an empty pane";
+    t.main.LocalView.AddRow(TPaneRow{"a.txt", "1", "", "", kImageFile});
+    t.window.LocalModel().Reload();
+    EXPECT_TRUE(selectAll->isEnabled());
+    EXPECT_FALSE(addQueue->isEnabled());
+    t.window.LocalPane()->selectionModel()->select(
+        t.window.LocalModel().index(0, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_TRUE(addQueue->isEnabled());
+}
+
 TEST(MainWindowCommands, GroupSelectAsksWithItsBoxAndSelectsTheMatches) {
     TestWindow t;
     FillLocalPane(t);
