@@ -386,6 +386,10 @@ void TfrmMain::RefreshRemote() {
         EnterIdle();
         return;
     }
+    ListRemoteDirectory();
+}
+
+void TfrmMain::ListRemoteDirectory() {
     const bool stateAllowsCache = State == ssBusy || State == ssReceiving || State == ssIdle;
     // A refresh of its own; a directory change (busy) or a transfer keeps its state, so the end
     // of the listing knows what to continue.

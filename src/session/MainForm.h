@@ -411,6 +411,8 @@ class TfrmMain {
     // Lists the remote pane again (from the cache when it holds the directory) when it shows rows
     // and the session is idle, so that changed rules take effect.
     void ShowRemoteAgain();
+    // Lists RemoteDirectory (from the cache when the state allows), automatic listing or not.
+    void ListRemoteDirectory();
     // Abort during a listing: the client is ending it, and the pane goes back to what it showed.
     bool listingAborted_ = false;
     // Abort pressed again before the listing ended: the session went on without it.

@@ -74,15 +74,19 @@ void TfrmMain::ToggleShowLinks() {
 }
 
 void TfrmMain::ShowRemoteAgain() {
+    if (State != ssIdle || RemoteView.Empty()) return;
     // The cache keeps the raw lines, so the rows are rebuilt under the new rules without asking
     // the server again.
-    if (State == ssIdle && !RemoteView.Empty()) RefreshRemote();
+    RemoteDirectory = CurrentRemotePath();
+    ListRemoteDirectory();
 }
 
 void TfrmMain::RefreshRemoteFromServer() {
     if (State != ssIdle) return;
-    ListingCache.Drop(CurrentRemotePath());
-    RefreshRemote();
+    // Asked for by the user, so listed even where directory changes are not listed by themselves.
+    RemoteDirectory = CurrentRemotePath();
+    ListingCache.Drop(RemoteDirectory);
+    ListRemoteDirectory();
 }
 
 void TfrmMain::FlushListingCache() {

@@ -15,6 +15,7 @@
 #include "session/MainForm.h"
 #include "session/RecordingUi.h"
 #include "support/TempDir.h"
+#include "support/TestServers.h"
 
 namespace quillon::test {
 namespace {
@@ -338,6 +339,84 @@ TEST(SiteCommands, OnlyAnOpenSessionWithoutASiteCanBeAdded) {
     s.main.SetState(ssIdle);
     s.main.Fields.server.clear();
     EXPECT_FALSE(FindCommand("mnuAddSite")->enabled(s.main));
+}
+
+}  // namespace
+}  // namespace quillon::test
+
+namespace quillon::test {
+namespace {
+
+// A quick connection to the vsftpd test server, its remote pane listed at login.
+struct ServerSession {
+    TempDir dir;
+    PollEventLoop loop;
+    RecordingUi ui;
+    Settings settings;
+    TfrmMain main{loop, ui, settings, nullptr, nullptr, dir.path() + "/"};
+
+    explicit ServerSession(bool autoRefresh) {
+        settings.retry = 1;
+        settings.autoRefresh = autoRefresh;
+        main.Start();
+        const TestServer& server = Vsftpd();
+        main.ServerTextEdited(server.host + ":" + server.user + ":" + server.password + ":" +
+                              std::to_string(server.port));
+        main.btnConnectClick();
+    }
+    bool WaitForIdle() {
+        return loop.RunUntil([&] { return main.State == ssIdle || main.State == ssDisconnected; },
+                             10000) &&
+               main.State == ssIdle;
+    }
+    bool Shows(const char* name) const {
+        for (size_t i = 0; i < main.RemoteView.Count(); ++i)
+            if (main.RemoteView.Row(i).Caption == name) return true;
+        return false;
+    }
+    ~ServerSession() {
+        if (main.State == ssIdle) main.Disconnect();
+    }
+};
+
+TEST(PaneCommandsOnAServer, RefreshListsTheRemotePaneEvenWithoutAutomaticListing) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    ServerSession s(false);
+    ASSERT_TRUE(s.WaitForIdle());
+    EXPECT_FALSE(s.Shows("hello.txt")) << "not listed at login";
+    const size_t linesBefore = s.ui.listingLines.size();
+    FindCommand("mnuRefreshRemote")->run(s.main);
+    ASSERT_TRUE(s.WaitForIdle());
+    EXPECT_TRUE(s.Shows("hello.txt"));
+    EXPECT_GT(s.ui.listingLines.size(), linesBefore) << "from the server";
+}
+
+TEST(PaneCommandsOnAServer, TheRemoteFilterAndTheLinkSwitchApplyToTheShownDirectory) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    ServerSession s(true);
+    ASSERT_TRUE(s.WaitForIdle());
+    ASSERT_TRUE(s.Shows("hello.txt"));
+    ASSERT_TRUE(s.Shows("link.txt"));
+    s.main.PaneUsed(true);
+    s.ui.inputAnswer = std::string("*.bin");
+    FindCommand("mnuFilter")->run(s.main);
+    ASSERT_TRUE(s.WaitForIdle());
+    EXPECT_TRUE(s.Shows("empty.bin"));
+    EXPECT_FALSE(s.Shows("hello.txt"));
+    EXPECT_TRUE(s.Shows("dir1")) << "folders are not filtered";
+    FindCommand("mnuFilterDirectories")->run(s.main);
+    ASSERT_TRUE(s.WaitForIdle());
+    EXPECT_FALSE(s.Shows("dir1"));
+    FindCommand("mnuFilterDirectories")->run(s.main);
+    ASSERT_TRUE(s.WaitForIdle());
+    s.ui.inputAnswer = std::string("");
+    FindCommand("mnuFilter")->run(s.main);
+    ASSERT_TRUE(s.WaitForIdle());
+    EXPECT_TRUE(s.Shows("hello.txt"));
+    FindCommand("mnuShowLinks")->run(s.main);
+    ASSERT_TRUE(s.WaitForIdle());
+    EXPECT_FALSE(s.Shows("link.txt"));
+    EXPECT_TRUE(s.Shows("hello.txt"));
 }
 
 }  // namespace
