@@ -29,7 +29,17 @@ void MainWindow::BuildPaneMenus() {
             if ((command.separatorBefore || command.menu != group) && !menu->isEmpty())
                 menu->addSeparator();
             group = command.menu;
-            menu->addAction(CommandAction(command));
+            QAction* action = CommandAction(command);
+            menu->addAction(action);
+            // A pane's shortcut works in the panes only: elsewhere the key is the focused
+            // control's own (Ctrl+A in the queue or a text box selects there).
+            if (!action->shortcut().isEmpty()) {
+                action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+                for (QWidget* list :
+                     {static_cast<QWidget*>(localPane_), static_cast<QWidget*>(localIcons_),
+                      static_cast<QWidget*>(remotePane_), static_cast<QWidget*>(remoteIcons_)})
+                    if (!list->actions().contains(action)) list->addAction(action);
+            }
         }
         (remote ? remoteMenu_ : localMenu_) = menu;
         // Commands that need rows or a selection follow the pane at once, so that their

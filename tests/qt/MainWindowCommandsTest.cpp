@@ -350,6 +350,19 @@ TEST(MainWindowCommands, PaneCommandsFollowThePanesRowsAndSelectionAtOnce) {
     EXPECT_TRUE(addQueue->isEnabled());
 }
 
+TEST(MainWindowCommands, PaneShortcutsWorkInThePanesOnly) {
+    TestWindow t;
+    QAction* selectAll = MenuBarAction(t.window, "popSelect");
+    ASSERT_EQ(selectAll->shortcut(), QKeySequence("Ctrl+A"));
+    EXPECT_EQ(selectAll->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+    for (QWidget* list :
+         {static_cast<QWidget*>(t.window.LocalPane()), static_cast<QWidget*>(t.window.RemotePane()),
+          static_cast<QWidget*>(t.window.LocalIconView()),
+          static_cast<QWidget*>(t.window.RemoteIconView())})
+        EXPECT_TRUE(list->actions().contains(selectAll)) << list->objectName().toStdString();
+    EXPECT_FALSE(t.window.QueueView()->actions().contains(selectAll));
+}
+
 TEST(MainWindowCommands, GroupSelectAsksWithItsBoxAndSelectsTheMatches) {
     TestWindow t;
     FillLocalPane(t);
