@@ -11,6 +11,9 @@ bool TfrmMain::SiteSessionRunning() const {
 void TfrmMain::PrepareBookmarkMenu() {
     // Where a session started means nothing once it has ended.
     if (!Connected()) Bookmarks.SetHomeDirectory({});
+    // A session that was connected again without a new connect (the same site) still shows its
+    // site's bookmarks, even when a menu opened in between dropped them.
+    if (SiteSessionRunning()) Bookmarks.LoadBookmarks(*sites_, CurrentSite);
     Bookmarks.Prepare(SiteSessionRunning(), !RemoteDirectory.empty());
 }
 
@@ -21,6 +24,8 @@ void TfrmMain::AddBookmark() {
     const std::string directory = RemoteDirectory;
     const auto name = ui_.InputBox("添加书签", "书签名称", "");
     if (!name || !sites_) return;
+    // The new entry's number follows the items: they must be the site's stored ones.
+    Bookmarks.LoadBookmarks(*sites_, site);
     std::string error;
     if (!Bookmarks.AddBookmark(*sites_, site, *name, directory, error) && !error.empty())
         ui_.ShowMessage(MessageKind::Error, error, MessageButtons::Ok);

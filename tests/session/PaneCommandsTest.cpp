@@ -229,6 +229,23 @@ TEST(BookmarkCommands, TheEditorsListReplacesTheStoredOneInTheFile) {
     EXPECT_EQ(s.main.Bookmarks.Items().back().caption, "two");
 }
 
+TEST(BookmarkCommands, AddingAfterTheMenuDroppedItsItemsKeepsTheStoredOnes) {
+    SiteSession s;
+    s.sites.Stats().WriteString("home", "f1", "old:/old/");
+    s.main.Bookmarks.LoadBookmarks(s.sites, "home");
+    // The menu opened while the session was down, then the same site was connected again.
+    s.main.SetState(ssDisconnected);
+    s.main.PrepareBookmarkMenu();
+    ASSERT_EQ(s.main.Bookmarks.Items().size(), BookmarkMenu::kFixedItems);
+    s.main.SetState(ssIdle);
+    s.ui.inputAnswer = std::string("new");
+    s.Run("mnuAddBookmark");
+    EXPECT_EQ(ReadBookmarks(s.sites, "home"),
+              (std::vector<Bookmark>{{"old", "/old/"}, {"new", "/pub/"}}));
+    s.main.PrepareBookmarkMenu();
+    EXPECT_EQ(s.main.Bookmarks.Items().size(), BookmarkMenu::kFixedItems + 2);
+}
+
 TEST(BookmarkCommands, GoingToABookmarkWaitsForAnIdleSession) {
     SiteSession s;
     s.main.Bookmarks.SetHomeDirectory("/home/");
