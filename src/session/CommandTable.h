@@ -45,6 +45,7 @@ enum class TViewAction {
     ShowToolbar,
     ShowQueue,
     ShowInfoPanel,
+    // Dialogs whose answer the window hands to the controller.
     EditBookmarks,
     AddCurrentSite,
 };
