@@ -34,7 +34,8 @@ void TfrmMain::AddBookmark() {
 
 void TfrmMain::GoToBookmark(size_t item) {
     if (item >= Bookmarks.Items().size() || State != ssIdle) return;
-    const std::string& directory = Bookmarks.Items()[item].directory;
+    // A copy: the state change below lets the view rebuild the menu's items.
+    const std::string directory = Bookmarks.Items()[item].directory;
     if (directory.empty()) return;
     BeginRemoteCommand();
     FTP.ChangeDir(directory);
