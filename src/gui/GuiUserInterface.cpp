@@ -176,6 +176,14 @@ void GuiUserInterface::TransferModeChanged() {
     if (window_) window_->ShowTransferMode();
 }
 
+void GuiUserInterface::PaneRowsChanged(bool remote) {
+    if (window_) window_->PaneRowsChanged(remote);
+}
+
+void GuiUserInterface::HistoryChanged() {
+    if (window_) window_->HistoryChanged();
+}
+
 void GuiUserInterface::LocalPaneReread() {
     if (window_) window_->LocalFilled();
 }

@@ -35,6 +35,8 @@ class GuiUserInterface : public TUserInterface {
     void StateChanged() override;
     void FieldsChanged() override;
     void QueueChanged() override;
+    void PaneRowsChanged(bool remote) override;
+    void HistoryChanged() override;
     void RemoteListingDone() override;
     void RemotePaneCleared() override;
     void LocalPaneReread() override;

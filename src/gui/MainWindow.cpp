@@ -90,6 +90,7 @@ MainWindow::MainWindow(TfrmMain& controller, GuiUserInterface& ui, Settings& set
     BuildStatusBar();
     BuildMenus();
     BuildToolbar();
+    NameWindowParts();
     ReloadHistory();
     ShowFields();
     UpdateControls();
@@ -788,6 +789,7 @@ void MainWindow::RestoreLayout(IniFile& file, bool firstRun) {
     SetViewStyle(true, layout_.remoteIcon);
     queue_->setVisible(layout_.queueVisible);
     toolbar_->setVisible(layout_.showToolbar);
+    SetInfoPanelShown(layout_.showInfoPanel);
     if (layout_.windowState >= 2) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -813,6 +815,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::SaveLayout() {
     if (!layoutFile_) return;
     layout_.resolveFile = controller_->RemoteRules.ResolveFile;
+    layout_.showLinks = controller_->RemoteRules.ShowLinks;
     const QRect frame = normalGeometry();
     layout_.left = frame.left();
     layout_.top = frame.top();

@@ -85,6 +85,16 @@ class MainWindow final : public QMainWindow {
     // Replaces the native open dialog (tests answer without one).
     void SetQueueFileChooser(QueueFileChooser chooser);
     QToolBar* ToolBar() const { return toolbar_; }
+    // A pane's pop-up menu; its items are named after the commands.
+    QMenu* PanePopupMenu(bool remote) const { return remote ? remoteMenu_ : localMenu_; }
+    // The groups-and-sites menu of the "FTP 服务器" button, as sites.ini holds it now.
+    QMenu* SitesPopupMenu() const { return groupMenu_; }
+    void RebuildSitesMenu();
+    // The bookmark menu, with its items for the session as it is (as each time it opens).
+    QMenu* BookmarksMenu() const { return bookmarksMenu_; }
+    void PrepareBookmarksMenu();
+    // The count panels under the panes ("ShowInfoPanel").
+    bool InfoPanelShown() const;
     QListView* LocalIconView() const { return localIcons_; }
     QListView* RemoteIconView() const { return remoteIcons_; }
 
@@ -136,6 +146,9 @@ class MainWindow final : public QMainWindow {
     void AppendLastLogLine();
     void ClearLogView();
     void UrlClicked(const std::string& url);
+    // The controller ordered a pane's rows again or changed its selection.
+    void PaneRowsChanged(bool remote);
+    void HistoryChanged() { ReloadHistory(); }
     // The enabling rules of the quick-connect buttons, from the controller's state; run on every
     // state change and after the user edits the server box.
     void UpdateControls();
@@ -185,6 +198,16 @@ class MainWindow final : public QMainWindow {
     void UpdateCommands();
     void RunCommand(const TCommand& command);
     void RunViewAction(TViewAction action);
+    void NameWindowParts();
+    void BuildPaneMenus();
+    void ShowPaneMenu(bool remote, QAbstractItemView* list, const QPoint& position);
+    void BuildSitesButton();
+    void BuildBookmarksMenu(QMenu* menu);
+    void EditBookmarks();
+    void AddCurrentSite();
+    bool ViewSwitchChecked(TViewAction action) const;
+    void ToggleViewSwitch(TViewAction action);
+    void SetInfoPanelShown(bool shown);
     void BuildQueueView();
     void BuildQueueMenu();
     void ShowQueueMenu(const QPoint& position);
@@ -231,9 +254,12 @@ class MainWindow final : public QMainWindow {
     QTreeView* queue_ = nullptr;
     QueueItemModel* queueModel_ = nullptr;
     QMenu* queueMenu_ = nullptr;
+    QMenu* localMenu_ = nullptr;
+    QMenu* remoteMenu_ = nullptr;
+    QMenu* groupMenu_ = nullptr;
+    QMenu* bookmarksMenu_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     std::vector<std::pair<const TCommand*, QAction*>> commandActions_;
-    bool activePaneRemote_ = false;
     QueueFileChooser queueFileChooser_;
     // Set while the view's selection is being rebuilt from the controller's.
     bool restoringQueueSelection_ = false;

@@ -53,7 +53,7 @@ QAction* MainWindow::CommandAction(const TCommand& command) {
     action->setObjectName(command.name);
     action->setToolTip(ToQString(PlainCaption(command.caption)));
     if (*command.shortcut != '\0') action->setShortcut(QKeySequence(ToQString(command.shortcut)));
-    action->setCheckable(command.checked != nullptr);
+    action->setCheckable(command.checked != nullptr || IsViewSwitch(command.viewAction));
     connect(action, &QAction::triggered, this, Guarded([this, &command] { RunCommand(command); }));
     commandActions_.emplace_back(&command, action);
     return action;
@@ -68,11 +68,15 @@ void MainWindow::AddCommands(QMenu* menu, TCommandMenu which) {
 }
 
 void MainWindow::BuildMenus() {
-    for (TCommandMenu which : {TCommandMenu::Connection, TCommandMenu::View, TCommandMenu::Queue}) {
+    for (TCommandMenu which : kMenuBar) {
         QMenu* menu = menuBar()->addMenu(ToQString(MenuCaption(which)));
         menu->setObjectName(MenuName(which));
         AddCommands(menu, which);
+        connect(menu, &QMenu::aboutToShow, this, Guarded([this] { UpdateCommands(); }));
+        if (which == TCommandMenu::Bookmarks) BuildBookmarksMenu(menu);
     }
+    BuildPaneMenus();
+    BuildSitesButton();
 }
 
 void MainWindow::BuildToolbar() {
@@ -104,16 +108,19 @@ void MainWindow::BuildToolbar() {
     styles->setMenu(menu);
     toolbar_->addWidget(styles);
     // The parent button acts on the pane last used.
-    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now == localPane_ || now == localIcons_) activePaneRemote_ = false;
-        if (now == remotePane_ || now == remoteIcons_) activePaneRemote_ = true;
-    });
+    focusWatch_ =
+        connect(qApp, &QApplication::focusChanged, this, Guarded([this](QWidget*, QWidget* now) {
+                    if (now == localPane_ || now == localIcons_) controller_->PaneUsed(false);
+                    if (now == remotePane_ || now == remoteIcons_) controller_->PaneUsed(true);
+                }));
 }
 
 void MainWindow::UpdateCommands() {
     for (const auto& [command, action] : commandActions_) {
         action->setEnabled(command->enabled(*controller_));
         if (command->checked) action->setChecked(command->checked(*controller_));
+        if (IsViewSwitch(command->viewAction))
+            action->setChecked(ViewSwitchChecked(command->viewAction));
     }
 }
 
@@ -152,7 +159,21 @@ void MainWindow::RunViewAction(TViewAction action) {
             if (IniFile* file = SettingsFile()) TfrmRename(SettingsValues(), *file, this).exec();
             break;
         case TViewAction::ParentOfActivePane:
-            activePaneRemote_ ? controller_->RemoteParent() : controller_->LocalParent();
+            if (controller_->ActivePaneRemote())
+                controller_->RemoteParent();
+            else
+                controller_->LocalParent();
+            break;
+        case TViewAction::ShowToolbar:
+        case TViewAction::ShowQueue:
+        case TViewAction::ShowInfoPanel:
+            ToggleViewSwitch(action);
+            break;
+        case TViewAction::EditBookmarks:
+            EditBookmarks();
+            break;
+        case TViewAction::AddCurrentSite:
+            AddCurrentSite();
             break;
         default:
             break;

@@ -42,7 +42,39 @@ bool QueueRule(const TfrmMain& main) {
     return main.QueueMenu().*rule;
 }
 
+bool ActivePaneHasRows(const TfrmMain& main) {
+    return !main.ActivePaneView().Empty();
+}
+
+bool ActivePaneHasSelection(const TfrmMain& main) {
+    return main.ActivePaneView().SelectedCount() > 0;
+}
+
+bool HasHistory(const TfrmMain& main) {
+    return main.HasHistory();
+}
+
+// Dropping the cache while a listing is written to it would lose that listing's file.
+bool NoListingUnderWay(const TfrmMain& main) {
+    return main.State == ssIdle || main.State == ssDisconnected;
+}
+
+bool CanSaveLocalDir(const TfrmMain& main) {
+    return !main.Fields.server.empty() && !main.CurrentSite.empty();
+}
+
+bool CanSaveRemoteDir(const TfrmMain& main) {
+    return CanSaveLocalDir(main) && main.FTP.Connected();
+}
+
+bool BookmarksEditable(const TfrmMain& main) {
+    return main.SiteSessionRunning() && !main.RemoteDirectory.empty();
+}
+
 constexpr TCommandMenu kConnection = TCommandMenu::Connection;
+constexpr TCommandMenu kEdit = TCommandMenu::Edit;
+constexpr TCommandMenu kSites = TCommandMenu::Sites;
+constexpr TCommandMenu kBookmarks = TCommandMenu::Bookmarks;
 constexpr TCommandMenu kView = TCommandMenu::View;
 constexpr TCommandMenu kQueue = TCommandMenu::Queue;
 constexpr TViewAction kNone = TViewAction::None;
@@ -74,38 +106,110 @@ std::vector<TCommand> ConnectionCommands() {
         // Abort also stops a connection attempt, and sends ABOR when idle.
         ControllerCommand("mnuAbort", "中断(&A)", kConnection, false, SessionOpen,
                           [](TfrmMain& m) { m.Abort(); }),
+    };
+}
+
+// The menu's last items, after the commands other groups add to it.
+std::vector<TCommand> ConnectionMenuEnd() {
+    return {
+        ControllerCommand("mnuClearHistory", "清除登录历史(&H)", kConnection, true, HasHistory,
+                          [](TfrmMain& m) { m.ClearHistory(); }),
         ViewCommand("mnuExit", "退出(&X)", kConnection, true, TViewAction::Exit),
     };
 }
 
-std::vector<TCommand> ViewCommands() {
+// The commands of the pane last used: the pane's pop-up menu and the Edit menu.
+std::vector<TCommand> EditCommands() {
+    auto pane = [](const char* name, const char* caption, const char* shortcut, bool separator,
+                   bool (*enabled)(const TfrmMain&), void (*run)(TfrmMain&),
+                   bool (*checked)(const TfrmMain&) = nullptr) {
+        return TCommand{name, caption, shortcut, kEdit,   separator,  enabled,
+                        run,  kNone,   false,    checked, kBothPopups};
+    };
     return {
-        ControllerCommand("mnuRefreshRemote", "刷新远程(&R)", kView, false, Idle,
-                          [](TfrmMain& m) { m.RefreshRemote(); }),
-        ControllerCommand("mnuRefreshLocal", "刷新本地(&L)", kView, false, Always,
-                          [](TfrmMain& m) { m.RefreshLocal(); }),
-        ControllerCommand("mnuRemoteParent", "远程上级目录(&U)", kView, true, Idle,
-                          [](TfrmMain& m) { m.RemoteParent(); }),
-        ControllerCommand("mnuLocalParent", "本地上级目录(&P)", kView, false, NotTransferring,
-                          [](TfrmMain& m) { m.LocalParent(); }),
+        pane("mnuAddQueue", "添加到队列(&Q)", "", false, ActivePaneHasSelection,
+             [](TfrmMain& m) { m.AddSelectionToQueue(m.ActivePaneRemote()); }),
+        pane("popSelect", "全选(&A)", "Ctrl+A", true, ActivePaneHasRows,
+             [](TfrmMain& m) { m.SelectAllRows(); }),
+        pane("popInvertAll", "反向选择(&I)", "", false, ActivePaneHasRows,
+             [](TfrmMain& m) { m.InvertRowSelection(); }),
+        pane("mnuGroupSelect", "组选择(&G)...", "", false, ActivePaneHasRows,
+             [](TfrmMain& m) { m.GroupSelect(); }),
+        pane("mnuFilter", "过滤(&F)...", "", true, Always, [](TfrmMain& m) { m.FilterCommand(); }),
+        pane(
+            "mnuFilterDirectories", "过滤文件夹(&D)", "", false, Always,
+            [](TfrmMain& m) { m.ToggleFilterDirectories(); },
+            [](const TfrmMain& m) { return m.RemoteRules.FilterDirectories; }),
+    };
+}
+
+TCommand InPopup(TCommand command, unsigned char popups) {
+    command.popups = popups;
+    return command;
+}
+
+std::vector<TCommand> ViewCommands() {
+    auto sort = [](const char* name, const char* caption, bool separator, void (*run)(TfrmMain&)) {
+        return TCommand{name, caption, "",    kView,   separator,  ActivePaneHasRows,
+                        run,  kNone,   false, nullptr, kBothPopups};
+    };
+    auto viewSwitch = [](const char* name, const char* caption, bool separator,
+                         TViewAction action) {
+        return ViewCommand(name, caption, kView, separator, action);
+    };
+    return {
+        InPopup(ControllerCommand("mnuRefreshRemote", "刷新远程(&E)", kView, false, Idle,
+                                  [](TfrmMain& m) { m.RefreshRemoteFromServer(); }),
+                kRemotePopup),
+        InPopup(ControllerCommand("mnuRefreshLocal", "刷新本地(&L)", kView, false, Always,
+                                  [](TfrmMain& m) { m.RefreshLocal(); }),
+                kLocalPopup),
+        InPopup(ControllerCommand("mnuRemoteParent", "远程上级目录(&U)", kView, true, Idle,
+                                  [](TfrmMain& m) { m.RemoteParent(); }),
+                kRemotePopup),
+        InPopup(ControllerCommand("mnuLocalParent", "本地上级目录(&P)", kView, false,
+                                  NotTransferring, [](TfrmMain& m) { m.LocalParent(); }),
+                kLocalPopup),
         ViewCommand("ToolButton7", "上级目录", TCommandMenu::None, false,
                     TViewAction::ParentOfActivePane),
-        ViewCommand("mnuLocalLargeIcons", "本地大图标(&1)", kView, true,
-                    TViewAction::LocalLargeIcons),
-        ViewCommand("mnuLocalSmallIcons", "本地小图标(&2)", kView, false,
-                    TViewAction::LocalSmallIcons),
-        ViewCommand("mnuLocalList", "本地列表(&3)", kView, false, TViewAction::LocalList),
-        ViewCommand("mnuLocalDetails", "本地详细资料(&4)", kView, false, TViewAction::LocalDetails),
-        ViewCommand("mnuRemoteLargeIcons", "远程大图标(&5)", kView, true,
-                    TViewAction::RemoteLargeIcons),
-        ViewCommand("mnuRemoteSmallIcons", "远程小图标(&6)", kView, false,
-                    TViewAction::RemoteSmallIcons),
-        ViewCommand("mnuRemoteList", "远程列表(&7)", kView, false, TViewAction::RemoteList),
-        ViewCommand("mnuRemoteDetails", "远程详细资料(&8)", kView, false,
-                    TViewAction::RemoteDetails),
-        {"mnuResolveFile", "作为文件解析链接(&R)", "", kView, true, Always,
+        InPopup(ViewCommand("mnuLocalLargeIcons", "本地大图标(&1)", kView, true,
+                            TViewAction::LocalLargeIcons),
+                kLocalPopup),
+        InPopup(ViewCommand("mnuLocalSmallIcons", "本地小图标(&2)", kView, false,
+                            TViewAction::LocalSmallIcons),
+                kLocalPopup),
+        InPopup(ViewCommand("mnuLocalList", "本地列表(&3)", kView, false, TViewAction::LocalList),
+                kLocalPopup),
+        InPopup(ViewCommand("mnuLocalDetails", "本地详细资料(&4)", kView, false,
+                            TViewAction::LocalDetails),
+                kLocalPopup),
+        InPopup(ViewCommand("mnuRemoteLargeIcons", "远程大图标(&5)", kView, true,
+                            TViewAction::RemoteLargeIcons),
+                kRemotePopup),
+        InPopup(ViewCommand("mnuRemoteSmallIcons", "远程小图标(&6)", kView, false,
+                            TViewAction::RemoteSmallIcons),
+                kRemotePopup),
+        InPopup(ViewCommand("mnuRemoteList", "远程列表(&7)", kView, false, TViewAction::RemoteList),
+                kRemotePopup),
+        InPopup(ViewCommand("mnuRemoteDetails", "远程详细资料(&8)", kView, false,
+                            TViewAction::RemoteDetails),
+                kRemotePopup),
+        sort("popName", "按名称排序(&M)", true, [](TfrmMain& m) { m.SortActivePane(0); }),
+        sort("popSize", "按大小排序(&Z)", false, [](TfrmMain& m) { m.SortActivePane(1); }),
+        sort("popDate", "按日期排序(&T)", false, [](TfrmMain& m) { m.SortActivePane(2); }),
+        sort("popExtension", "按扩展名排序(&X)", false,
+             [](TfrmMain& m) { m.SortActivePaneByExtension(); }),
+        {"mnuShowLinks", "显示链接(&K)", "", kView, true, Always,
+         [](TfrmMain& m) { m.ToggleShowLinks(); }, kNone, false,
+         [](const TfrmMain& m) { return m.RemoteRules.ShowLinks; }},
+        {"mnuResolveFile", "作为文件解析链接(&R)", "", kView, false, Always,
          [](TfrmMain& m) { m.ToggleResolveFile(); }, kNone, false,
          [](const TfrmMain& m) { return m.RemoteRules.ResolveFile; }},
+        ControllerCommand("mnuFlushCache", "清除目录缓存(&C)", kView, false, NoListingUnderWay,
+                          [](TfrmMain& m) { m.FlushListingCache(); }),
+        viewSwitch("mnuShowToolbar", "工具栏(&B)", true, TViewAction::ShowToolbar),
+        viewSwitch("mnuShowQueue", "传输队列(&Q)", false, TViewAction::ShowQueue),
+        viewSwitch("mnuShowInfoPanel", "信息面板(&I)", false, TViewAction::ShowInfoPanel),
         ViewCommand("mnuAsciiTypes", "ASCII 类型(&A)...", kView, true, TViewAction::AsciiTypes),
         ViewCommand("mnuRenameTypes", "重命名类型(&N)...", kView, false, TViewAction::RenameTypes),
     };
@@ -116,7 +220,7 @@ std::vector<TCommand> QueueCommands() {
     return {
         QueueCommand("queTransfer", "开始传输(&G)", false, QueueRule<&S::start>,
                      [](TfrmMain& m) { m.StartQueueRun(); }),
-        {"mnuHalt", "当前文件后停止(&H)", "", kConnection, true,
+        {"mnuHalt", "当前文件后停止(&T)", "", kConnection, true,
          [](const TfrmMain& m) { return m.TransferInProgress(); },
          [](TfrmMain& m) { m.HaltCommand(); }, kNone, false,
          [](const TfrmMain& m) { return m.HaltRequested(); }},
@@ -142,9 +246,31 @@ std::vector<TCommand> QueueCommands() {
     };
 }
 
+std::vector<TCommand> SiteCommands() {
+    return {
+        {"mnuAddSite", "添加当前站点(&A)", "F8", kSites, false,
+         [](const TfrmMain& m) { return m.CanAddCurrentSite(); }, nullptr,
+         TViewAction::AddCurrentSite, false},
+        {"mnuSaveLocalDir", "保存本地路径(&L)", "F6", kSites, true, CanSaveLocalDir,
+         [](TfrmMain& m) { m.SaveLocalDirectory(); }, kNone, false},
+        {"mnuSaveRemoteDir", "保存远程路径(&R)", "F7", kSites, false, CanSaveRemoteDir,
+         [](TfrmMain& m) { m.SaveRemoteDirectory(); }, kNone, false},
+    };
+}
+
+std::vector<TCommand> BookmarkCommands() {
+    return {
+        ControllerCommand("mnuAddBookmark", "添加书签(&A)", kBookmarks, false, BookmarksEditable,
+                          [](TfrmMain& m) { m.AddBookmark(); }),
+        {"mnuEditBookmarks", "编辑书签(&E)", "", kBookmarks, false, BookmarksEditable, nullptr,
+         TViewAction::EditBookmarks, false},
+    };
+}
+
 std::vector<TCommand> BuildTable() {
     std::vector<TCommand> table;
-    for (auto part : {ConnectionCommands(), ViewCommands(), QueueCommands()})
+    for (auto part : {ConnectionCommands(), EditCommands(), ViewCommands(), QueueCommands(),
+                      SiteCommands(), BookmarkCommands(), ConnectionMenuEnd()})
         table.insert(table.end(), part.begin(), part.end());
     return table;
 }
@@ -162,10 +288,21 @@ const TCommand* FindCommand(std::string_view name) {
     return nullptr;
 }
 
+bool IsViewSwitch(TViewAction action) {
+    return action == TViewAction::ShowToolbar || action == TViewAction::ShowQueue ||
+           action == TViewAction::ShowInfoPanel;
+}
+
 const char* MenuCaption(TCommandMenu menu) {
     switch (menu) {
         case TCommandMenu::Connection:
             return "连接(&C)";
+        case TCommandMenu::Edit:
+            return "编辑(&E)";
+        case TCommandMenu::Sites:
+            return "站点(&I)";
+        case TCommandMenu::Bookmarks:
+            return "书签(&B)";
         case TCommandMenu::View:
             return "查看(&V)";
         case TCommandMenu::Queue:
@@ -180,6 +317,12 @@ const char* MenuName(TCommandMenu menu) {
     switch (menu) {
         case TCommandMenu::Connection:
             return "mnuConnection";
+        case TCommandMenu::Edit:
+            return "mnuEdit";
+        case TCommandMenu::Sites:
+            return "mnuSites";
+        case TCommandMenu::Bookmarks:
+            return "mnuBookmarks";
         case TCommandMenu::View:
             return "mnuView";
         case TCommandMenu::Queue:

@@ -11,7 +11,17 @@ namespace quillon {
 class TfrmMain;
 
 // Where a command sits in the menu bar (None: on the toolbar only).
-enum class TCommandMenu { None, Connection, View, Queue };
+enum class TCommandMenu { None, Connection, Edit, View, Queue, Sites, Bookmarks };
+
+// The menu bar's menus, left to right.
+inline constexpr TCommandMenu kMenuBar[] = {TCommandMenu::Connection, TCommandMenu::Edit,
+                                            TCommandMenu::View,       TCommandMenu::Queue,
+                                            TCommandMenu::Sites,      TCommandMenu::Bookmarks};
+
+// Which panes' pop-up menus list a command.
+inline constexpr unsigned char kLocalPopup = 1;
+inline constexpr unsigned char kRemotePopup = 2;
+inline constexpr unsigned char kBothPopups = kLocalPopup | kRemotePopup;
 
 // What the view does itself for a command the controller has no part in.
 enum class TViewAction {
@@ -31,7 +41,17 @@ enum class TViewAction {
     RenameTypes,
     // The parent folder of whichever pane was used last.
     ParentOfActivePane,
+    // Switches of the window's own parts, shown checked while the part is shown.
+    ShowToolbar,
+    ShowQueue,
+    ShowInfoPanel,
+    // Dialogs whose answer the window hands to the controller.
+    EditBookmarks,
+    AddCurrentSite,
 };
+
+// A view action that shows or hides a part of the window (a checked menu item).
+bool IsViewSwitch(TViewAction action);
 
 struct TCommand {
     const char* name;
@@ -47,6 +67,8 @@ struct TCommand {
     bool usesQueueSelection;
     // A switch shown with a check mark; null for a plain command.
     bool (*checked)(const TfrmMain& main) = nullptr;
+    // kLocalPopup, kRemotePopup: also listed in that pane's pop-up menu.
+    unsigned char popups = 0;
 };
 
 const std::vector<TCommand>& Commands();

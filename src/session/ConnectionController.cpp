@@ -87,6 +87,8 @@ void TfrmMain::HistoryChosen(int index, const std::string& text) {
 void TfrmMain::RefreshLocal() {
     TLocalFillRules rules;
     rules.FilterMask = Session.localFilter;
+    // One menu switch filters the folders of both panes.
+    rules.FilterDirectories = RemoteRules.FilterDirectories;
     rules.TransferRunning = TransferInProgress();
     rules.ForceParent = settings_.forceParent;
     TLocalFill fill =
@@ -212,6 +214,7 @@ void TfrmMain::ConnectRoutineSteps() {
         std::string siteName = host.substr(0, host.find('/'));
         if (!siteName.empty() && sites_ && sites_->SiteExists(siteName)) {
             if (!SiteBranch(siteName)) return;
+            Bookmarks.LoadBookmarks(*sites_, CurrentSite);
             // Applying the site put its remote directory into the client unless a pending
             // action had already chosen where to start.
             if (PendingAction == paNone) initialDirectory = FTP.InitialDirectory;
@@ -364,6 +367,8 @@ void TfrmMain::FTPLoggedIn() {
     ui_.SetApplicationTitle(DisplayName);
     // Known from here on, even when the pane is not listed at once.
     RemoteDirectory = CurrentRemotePath();
+    // "<主目录>" of the bookmark menu goes back to where the session started.
+    Bookmarks.SetHomeDirectory(RemoteDirectory);
     if (settings_.autoSendQueue) PendingAction = paSendQueue;
     if ((!Queue.Empty() && PendingAction == paResumeQueue) || PendingAction == paSendQueue) {
         // The run starts once the first directory is listed, so that existing files are known.
@@ -388,6 +393,10 @@ void TfrmMain::RefreshRemote() {
         EnterIdle();
         return;
     }
+    ListRemoteDirectory();
+}
+
+void TfrmMain::ListRemoteDirectory() {
     const bool stateAllowsCache = State == ssBusy || State == ssReceiving || State == ssIdle;
     // A refresh of its own; a directory change (busy) or a transfer keeps its state, so the end
     // of the listing knows what to continue.

@@ -14,9 +14,11 @@
 #include "session/ApplySite.h"
 #include "session/ServerText.h"
 #include "session/UserInterface.h"
+#include "settings/Bookmarks.h"
 #include "settings/History.h"
 #include "settings/Settings.h"
 #include "sites/SiteStore.h"
+#include "sites/SitesMenu.h"
 #include "transfer/Queue.h"
 #include "transfer/QueueBuilding.h"
 #include "transfer/QueueLog.h"
@@ -274,6 +276,66 @@ class TfrmMain {
     // The local path box: false (after telling the user) when the directory cannot be opened.
     bool LocalPathChosen(const std::string& path);
 
+    // ---- the pane last used: the commands of its pop-up menu and of the Edit menu -------------
+    // The window says which pane has the focus.
+    void PaneUsed(bool remote);
+    bool ActivePaneRemote() const { return activePaneRemote_; }
+    const TQuillListView& ActivePaneView() const {
+        return activePaneRemote_ ? RemoteView : LocalView;
+    }
+    // Sorts once by name (0), size (1) or date (2), leaving the pane's stored ordering alone.
+    void SortActivePane(int column);
+    void SortActivePaneByExtension();
+    // Every row but the parent row.
+    void SelectAllRows();
+    void InvertRowSelection();
+    // Asks for a mask and adds the matching rows to the selection.
+    void GroupSelect();
+    // Asks for the pane's filter mask and shows the pane again under it.
+    void FilterCommand();
+    // Whether folders are filtered too (both panes); the active pane is shown again.
+    void ToggleFilterDirectories();
+    // Whether the remote pane lists symbolic links; an idle pane with rows is listed again.
+    void ToggleShowLinks();
+    // The remote pane's refresh: its cached listing is dropped and the server lists it again.
+    void RefreshRemoteFromServer();
+    // Deletes every cached listing.
+    void FlushListingCache();
+    bool HasHistory() const { return history_ && !history_->Items().empty(); }
+    void ClearHistory();
+
+    // ---- sites ----------------------------------------------------------------------------------
+    // The group the site last chosen from the sites menu belongs to (its position), -1 for none.
+    int SiteGroupPosition = -1;
+    // The sites menu as sites.ini holds it now; empty without a site store.
+    std::vector<TSitesMenuGroup> SitesMenu();
+    // A site item of the sites menu: closes a session that is open (unless files are being
+    // transferred, which is refused with a message) and connects to the site.
+    void ConnectToMenuSite(const std::string& caption, int groupPosition);
+    // Adding the open session as a site: only a session from a typed address can be added.
+    bool CanAddCurrentSite() const;
+    // The add-site dialog's OK: the session's address, port and login become the site name in
+    // group (whose list stays sorted), and the session's current site. False, with the message in
+    // error (empty for an empty name), when the name is refused.
+    bool AddCurrentSite(const std::string& group, const std::string& name, std::string& error);
+    // The current folders kept as the current site's start folders (in memory until flushed).
+    void SaveLocalDirectory();
+    void SaveRemoteDirectory();
+
+    // ---- bookmarks of the current site --------------------------------------------------------
+    BookmarkMenu Bookmarks;
+    // A session opened from a stored site is open.
+    bool SiteSessionRunning() const;
+    // Opening the bookmark menu: its items are enabled (and trimmed) for the session as it is.
+    void PrepareBookmarkMenu();
+    // Asks for a name and bookmarks the current remote directory.
+    void AddBookmark();
+    // An item of the bookmark menu ("<主目录>" or a bookmark): only an idle session goes there.
+    void GoToBookmark(size_t item);
+    std::vector<Bookmark> SiteBookmarks() const;
+    // The bookmark editor's OK: the site's bookmarks become exactly these, in this order.
+    void BookmarksEdited(const std::vector<Bookmark>& bookmarks);
+
     // ---- reporting --------------------------------------------------------------------------
     void LogLine(const std::string& text, int colour);
     // The lines the queue's file and editing functions report, errors in red.
@@ -392,6 +454,12 @@ class TfrmMain {
     ConnectionHistory* history_;
     std::string dataDirectory_;
     bool siteDirect_ = false;
+    bool activePaneRemote_ = false;
+    // Lists the remote pane again (from the cache when it holds the directory) when it shows rows
+    // and the session is idle, so that changed rules take effect.
+    void ShowRemoteAgain();
+    // Lists RemoteDirectory (from the cache when the state allows), automatic listing or not.
+    void ListRemoteDirectory();
     // Abort during a listing: the client is ending it, and the pane goes back to what it showed.
     bool listingAborted_ = false;
     // Abort pressed again before the listing ended: the session went on without it.

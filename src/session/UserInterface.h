@@ -80,6 +80,10 @@ class TUserInterface {
     virtual void RemotePaneCleared() {}
     // The local pane was read again.
     virtual void LocalPaneReread() {}
+    // A pane's rows were ordered again or its selection changed (remote, else local).
+    virtual void PaneRowsChanged(bool /*remote*/) {}
+    // The connection history was changed (the server box's list is to be filled again).
+    virtual void HistoryChanged() {}
     // The transfer-mode switch shows another mode.
     virtual void TransferModeChanged() {}
     // A run's transfer display appears in the status bar, or goes at the run's end.

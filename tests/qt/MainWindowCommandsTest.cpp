@@ -6,8 +6,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -15,11 +19,16 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "gui/MainWindow.h"
+#include "gui/PaneItemModel.h"
 #include "gui/QueueItemModel.h"
+#include "gui/WinConsole.h"
 #include "qt/TestWindow.h"
 #include "session/CommandTable.h"
 #include "session/MainForm.h"
@@ -43,8 +52,40 @@ std::set<std::string> MenuNames(MainWindow& window) {
     return names;
 }
 
+// Two rows in the local pane, the pane in use, with the second selected.
+void FillLocalPane(TestWindow& t) {
+    t.main.LocalView.Clear();
+    t.main.LocalView.AddRow(TPaneRow{"..", "", "", "", kImageParent});
+    for (const char* name : {"b.txt", "a.doc"})
+        t.main.LocalView.AddRow(TPaneRow{name, "1", "", "", kImageFile});
+    t.window.LocalModel().Reload();
+    t.window.LocalPane()->selectionModel()->select(
+        t.window.LocalModel().index(2, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    t.main.PaneUsed(false);
+}
+
+std::vector<std::string> LocalCaptions(TestWindow& t) {
+    std::vector<std::string> captions;
+    for (int row = 0; row < t.window.LocalModel().rowCount(); ++row)
+        captions.push_back(t.window.LocalModel()
+                               .data(t.window.LocalModel().index(row, 0))
+                               .toString()
+                               .toStdString());
+    return captions;
+}
+
+std::vector<int> LocalSelectedRows(TestWindow& t) {
+    std::vector<int> rows;
+    for (const QModelIndex& index : t.window.LocalPane()->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 // Two queue entries with the second selected, and a server in the quick-connect box.
 void Prepare(TestWindow& t) {
+    FillLocalPane(t);
     for (const char* name : {"a", "b"})
         t.main.Queue.Add(
             TQueueEntry{qkFileDownload, std::string("/r/") + name, "1", std::string("/l/") + name});
@@ -57,7 +98,8 @@ void Prepare(TestWindow& t) {
 
 TEST(MainWindowCommands, MenuBarHoldsEveryMenuCommandWithItsCaption) {
     TestWindow t;
-    EXPECT_EQ(MenuNames(t.window), (std::set<std::string>{"mnuConnection", "mnuView", "mnuQueue"}));
+    EXPECT_EQ(MenuNames(t.window), (std::set<std::string>{"mnuConnection", "mnuEdit", "mnuView",
+                                                          "mnuQueue", "mnuSites", "mnuBookmarks"}));
     for (const TCommand& command : Commands()) {
         SCOPED_TRACE(command.name);
         QAction* action = MenuBarAction(t.window, command.name);
@@ -92,6 +134,22 @@ TEST(MainWindowCommands, MenuItemsAreEnabledByState) {
         {"queMoveTop", {true, true, true, true}},
         {"queSaveQueue", {true, true, true, true}},
         {"queLoadQueue", {true, true, true, true}},
+        {"mnuAddQueue", {true, true, true, true}},
+        {"popSelect", {true, true, true, true}},
+        {"mnuGroupSelect", {true, true, true, true}},
+        {"mnuFilter", {true, true, true, true}},
+        {"mnuFilterDirectories", {true, true, true, true}},
+        {"popSize", {true, true, true, true}},
+        {"mnuShowLinks", {true, true, true, true}},
+        {"mnuFlushCache", {true, false, true, false}},
+        {"mnuShowInfoPanel", {true, true, true, true}},
+        {"mnuHalt", {false, false, false, true}},
+        {"mnuManualDownload", {false, false, true, false}},
+        // No history, no site: nothing to clear, keep or bookmark.
+        {"mnuClearHistory", {false, false, false, false}},
+        {"mnuSaveLocalDir", {false, false, false, false}},
+        {"mnuAddBookmark", {false, false, false, false}},
+        {"mnuEditBookmarks", {false, false, false, false}},
     };
     for (size_t i = 0; i < std::size(states); ++i) {
         TestWindow t;
@@ -229,6 +287,239 @@ TEST(MainWindowCommands, QuickConnectControlsHaveAccessibleNamesAndTooltips) {
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(name));
     }
+}
+
+TEST(MainWindowCommands, EachPanesPopupHoldsItsCommandsSharedWithTheMenuBar) {
+    TestWindow t;
+    for (const bool remote : {false, true}) {
+        SCOPED_TRACE(remote ? "remote" : "local");
+        QMenu* popup = t.window.PanePopupMenu(remote);
+        ASSERT_NE(popup, nullptr);
+        std::set<std::string> listed;
+        for (QAction* action : popup->actions()) {
+            if (action->isSeparator()) continue;
+            listed.insert(action->objectName().toStdString());
+            EXPECT_EQ(MenuBarAction(t.window, action->objectName().toStdString()), action)
+                << "one action, one rule";
+        }
+        std::set<std::string> expected;
+        for (const TCommand& command : Commands())
+            if (command.popups & (remote ? kRemotePopup : kLocalPopup))
+                expected.insert(command.name);
+        EXPECT_EQ(listed, expected);
+        QTreeView* pane = remote ? t.window.RemotePane() : t.window.LocalPane();
+        EXPECT_EQ(pane->contextMenuPolicy(), Qt::CustomContextMenu) << "reachable by the menu key";
+    }
+}
+
+TEST(MainWindowCommands, APanesPopupActsOnThatPane) {
+    TestWindow t;
+    FillLocalPane(t);
+    t.main.PaneUsed(true);
+    // The pop-up opened on the local pane makes it the pane in use.
+    emit t.window.LocalPane()->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_FALSE(t.main.ActivePaneRemote());
+    t.window.PanePopupMenu(false)->close();
+    QAction* selectAll = MenuBarAction(t.window, "popSelect");
+    ASSERT_TRUE(selectAll->isEnabled());
+    selectAll->trigger();
+    EXPECT_EQ(LocalSelectedRows(t), (std::vector<int>{1, 2})) << "all but the parent row";
+    EXPECT_EQ(t.main.LocalView.SelectedIndexes(), (std::vector<size_t>{1, 2}));
+    EXPECT_TRUE(t.window.LocalCountPanel()->text().contains(QString::fromUtf8("已选定")));
+    MenuBarAction(t.window, "popInvertAll")->trigger();
+    EXPECT_TRUE(LocalSelectedRows(t).empty());
+    MenuBarAction(t.window, "popName")->trigger();
+    EXPECT_EQ(LocalCaptions(t), (std::vector<std::string>{"..", "a.doc", "b.txt"}));
+}
+
+TEST(MainWindowCommands, PaneCommandsFollowThePanesRowsAndSelectionAtOnce) {
+    TestWindow t;
+    t.main.PaneUsed(false);
+    QAction* selectAll = MenuBarAction(t.window, "popSelect");
+    QAction* addQueue = MenuBarAction(t.window, "mnuAddQueue");
+    t.main.LocalView.Clear();
+    t.window.LocalModel().Reload();
+    EXPECT_FALSE(selectAll->isEnabled()) << "an empty pane";
+    t.main.LocalView.AddRow(TPaneRow{"a.txt", "1", "", "", kImageFile});
+    t.window.LocalModel().Reload();
+    EXPECT_TRUE(selectAll->isEnabled());
+    EXPECT_FALSE(addQueue->isEnabled());
+    t.window.LocalPane()->selectionModel()->select(
+        t.window.LocalModel().index(0, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_TRUE(addQueue->isEnabled());
+}
+
+TEST(MainWindowCommands, PaneShortcutsWorkInThePanesOnly) {
+    TestWindow t;
+    QAction* selectAll = MenuBarAction(t.window, "popSelect");
+    ASSERT_EQ(selectAll->shortcut(), QKeySequence("Ctrl+A"));
+    EXPECT_EQ(selectAll->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+    for (QWidget* list :
+         {static_cast<QWidget*>(t.window.LocalPane()), static_cast<QWidget*>(t.window.RemotePane()),
+          static_cast<QWidget*>(t.window.LocalIconView()),
+          static_cast<QWidget*>(t.window.RemoteIconView())})
+        EXPECT_TRUE(list->actions().contains(selectAll)) << list->objectName().toStdString();
+    EXPECT_FALSE(t.window.QueueView()->actions().contains(selectAll));
+}
+
+TEST(MainWindowCommands, GroupSelectAsksWithItsBoxAndSelectsTheMatches) {
+    TestWindow t;
+    FillLocalPane(t);
+    t.window.LocalPane()->clearSelection();
+    QString title, prompt;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!box) return;
+        title = box->windowTitle();
+        prompt = box->labelText();
+        box->setTextValue("*.txt");
+        box->accept();
+    });
+    MenuBarAction(t.window, "mnuGroupSelect")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(title, QString::fromUtf8("组选择"));
+    EXPECT_EQ(prompt, QString::fromUtf8("输入选择条件"));
+    EXPECT_EQ(LocalSelectedRows(t), std::vector<int>{1});
+}
+
+TEST(MainWindowCommands, ViewSwitchesShowAndHideTheirPartsAndAreKept) {
+    struct Case {
+        const char* command;
+        const char* key;
+        std::function<bool(MainWindow&)> shown;
+    } cases[] = {
+        {"mnuShowInfoPanel", "ShowInfoPanel", [](MainWindow& w) { return w.InfoPanelShown(); }},
+        {"mnuShowQueue", "ShowQueue", [](MainWindow& w) { return !w.QueueView()->isHidden(); }},
+        {"mnuShowToolbar", "ShowToolbar", [](MainWindow& w) { return !w.ToolBar()->isHidden(); }},
+        {"mnuShowLinks", "ShowLinks",
+         [](MainWindow& w) { return w.Controller().RemoteRules.ShowLinks; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        TestWindow t;
+        t.window.RestoreLayout(t.ini, true);
+        QAction* action = MenuBarAction(t.window, c.command);
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->isCheckable());
+        EXPECT_TRUE(c.shown(t.window));
+        EXPECT_TRUE(action->isChecked());
+        action->trigger();
+        EXPECT_FALSE(c.shown(t.window));
+        EXPECT_FALSE(action->isChecked());
+        t.window.close();
+        EXPECT_FALSE(t.ini.ReadBool("Setup", c.key, true));
+    }
+}
+
+TEST(MainWindowCommands, TheInformationPanelFollowsItsSetting) {
+    TestWindow t;
+    t.ini.WriteBool("Setup", "ShowInfoPanel", false);
+    t.window.RestoreLayout(t.ini, false);
+    EXPECT_FALSE(t.window.InfoPanelShown());
+    EXPECT_TRUE(t.window.LocalCountPanel()->isHidden());
+    EXPECT_TRUE(t.window.RemoteCountPanel()->isHidden());
+}
+
+TEST(MainWindowCommands, EveryMenuCanBeWorkedFromTheKeyboard) {
+    TestWindow t;
+    std::vector<QMenu*> menus{t.window.PanePopupMenu(false), t.window.PanePopupMenu(true),
+                              t.window.QueuePopupMenu()};
+    std::set<QChar> titles;
+    for (QAction* top : t.window.menuBar()->actions()) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(top->text());
+        EXPECT_FALSE(mnemonic.isEmpty()) << top->text().toStdString();
+        EXPECT_TRUE(titles.insert(top->text().at(top->text().indexOf('&') + 1)).second)
+            << "two menus share " << top->text().toStdString();
+        menus.push_back(top->menu());
+    }
+    for (QMenu* menu : menus) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        std::set<int> keys;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || action->objectName().startsWith("mnuBookmark")) continue;
+            if (action->objectName() == "mnuHomeDirectory") continue;
+            const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+            ASSERT_FALSE(mnemonic.isEmpty()) << action->text().toStdString();
+            EXPECT_TRUE(keys.insert(mnemonic[0].toCombined()).second)
+                << "mnemonic used twice: " << action->text().toStdString();
+        }
+        // Screen readers read each item by its caption.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
+        ASSERT_NE(accessible, nullptr);
+        ASSERT_EQ(accessible->childCount(), menu->actions().size());
+        for (int i = 0; i < accessible->childCount(); ++i) {
+            QAction* action = menu->actions()[i];
+            if (action->isSeparator()) continue;
+            EXPECT_FALSE(accessible->child(i)->text(QAccessible::Name).isEmpty())
+                << action->objectName().toStdString();
+        }
+    }
+}
+
+TEST(MainWindowCommands, TheSitesButtonIsNamedAndOpensTheSitesMenu) {
+    TestWindow t;
+    auto* button = t.window.findChild<QPushButton*>("btnServerList");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->accessibleName(), QString::fromUtf8("FTP 服务器"));
+    EXPECT_EQ(button->menu(), t.window.SitesPopupMenu());
+}
+
+TEST(MainWindowCommands, TheWindowsPartsHaveNamesAndTabWalksThemInOrder) {
+    TestWindow t;
+    MainWindow& w = t.window;
+    const std::pair<QWidget*, const char*> parts[] = {
+        {w.LocalPane(), "本地文件"},       {w.RemotePane(), "远程文件"},
+        {w.LocalIconView(), "本地文件"},   {w.RemoteIconView(), "远程文件"},
+        {w.LocalPathBox(), "本地路径"},    {w.RemotePathBox(), "远程路径"},
+        {w.LocalCountPanel(), "本地信息"}, {w.RemoteCountPanel(), "远程信息"},
+        {w.QueueView(), "传输队列"},       {w.LogView(), "日志"},
+    };
+    for (const auto& [widget, name] : parts) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(widget->accessibleName(), QString::fromUtf8(name));
+        // On this platform a drop-down box speaks its current item; its name is a relation.
+        if (qobject_cast<QComboBox*>(widget)) continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(name));
+    }
+    const std::vector<QWidget*> order = {w.findChild<QPushButton*>("btnServerList"),
+                                         w.ServerBox(),
+                                         w.UserBox(),
+                                         w.PasswordBox(),
+                                         w.PortBox(),
+                                         w.ConnectButton(),
+                                         w.DisconnectButton(),
+                                         w.AbortButton(),
+                                         w.LocalPathBox(),
+                                         w.LocalPane(),
+                                         w.RemotePathBox(),
+                                         w.RemotePane(),
+                                         w.LogView(),
+                                         w.QueueView()};
+    std::vector<QWidget*> walked;
+    QWidget* at = order.front();
+    for (int step = 0; step < 1000 && walked.size() < order.size(); ++step) {
+        if (std::find(order.begin(), order.end(), at) != order.end() &&
+            std::find(walked.begin(), walked.end(), at) == walked.end())
+            walked.push_back(at);
+        at = at->nextInFocusChain();
+    }
+    EXPECT_EQ(walked, order);
+}
+
+TEST(MainWindowCommands, ClearingTheHistoryEmptiesTheServerBoxsList) {
+    TestWindow t;
+    t.history.RecordHistory(true, "ftp.example.invalid", "anonymous", "", "21");
+    t.window.HistoryChanged();
+    ASSERT_EQ(t.window.ServerBox()->count(), 1);
+    QAction* clear = MenuBarAction(t.window, "mnuClearHistory");
+    t.window.UpdateControls();
+    ASSERT_TRUE(clear->isEnabled());
+    clear->trigger();
+    EXPECT_EQ(t.window.ServerBox()->count(), 0);
+    EXPECT_FALSE(clear->isEnabled());
 }
 
 }  // namespace

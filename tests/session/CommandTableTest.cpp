@@ -31,6 +31,14 @@ struct CommandSession {
                                        std::string("/l/") + name});
         main.QueueSelect(selected);
     }
+    // Two rows in the local pane (the pane in use), the second selected.
+    void FillLocalPane() {
+        main.LocalView.Clear();
+        for (const char* name : {"a.txt", "b.txt"})
+            main.LocalView.AddRow(TPaneRow{name, "1", "", "", kImageFile});
+        main.LocalView.SetSelected(1, true);
+        main.PaneUsed(false);
+    }
     bool Enabled(const char* name) const {
         const TCommand* command = FindCommand(name);
         EXPECT_NE(command, nullptr) << name;
@@ -79,6 +87,28 @@ const Rule kRules[] = {
     {"queQueueInfo", {true, true, true, true}},
     {"queSaveQueue", {true, true, true, true}},
     {"queLoadQueue", {true, true, true, true}},
+    {"mnuAddQueue", {true, true, true, true}},
+    {"popSelect", {true, true, true, true}},
+    {"popInvertAll", {true, true, true, true}},
+    {"mnuGroupSelect", {true, true, true, true}},
+    {"mnuFilter", {true, true, true, true}},
+    {"mnuFilterDirectories", {true, true, true, true}},
+    {"popName", {true, true, true, true}},
+    {"popSize", {true, true, true, true}},
+    {"popDate", {true, true, true, true}},
+    {"popExtension", {true, true, true, true}},
+    {"mnuShowLinks", {true, true, true, true}},
+    {"mnuFlushCache", {true, false, true, false}},
+    {"mnuShowToolbar", {true, true, true, true}},
+    {"mnuShowQueue", {true, true, true, true}},
+    {"mnuShowInfoPanel", {true, true, true, true}},
+    // Without a history, a site and a site session.
+    {"mnuClearHistory", {false, false, false, false}},
+    {"mnuAddSite", {false, false, false, false}},
+    {"mnuSaveLocalDir", {false, false, false, false}},
+    {"mnuSaveRemoteDir", {false, false, false, false}},
+    {"mnuAddBookmark", {false, false, false, false}},
+    {"mnuEditBookmarks", {false, false, false, false}},
 };
 
 TEST(CommandTable, EveryCommandIsEnabledByItsStateRule) {
@@ -88,6 +118,7 @@ TEST(CommandTable, EveryCommandIsEnabledByItsStateRule) {
             SCOPED_TRACE(std::string(rule.name) + " in state " + std::to_string(kStates[i]));
             CommandSession s;
             s.FillQueue({1});
+            s.FillLocalPane();
             s.main.SetState(kStates[i]);
             EXPECT_EQ(s.Enabled(rule.name), rule.byState[i]);
         }
@@ -173,8 +204,55 @@ TEST(CommandTable, PlainCaptionsDropTheAccelerator) {
     EXPECT_EQ(PlainCaption("上级目录"), "上级目录");
 }
 
+TEST(CommandTable, PaneCommandsNeedRowsOrASelectionInThePaneInUse) {
+    CommandSession s;
+    s.FillLocalPane();
+    s.main.RemoteView.Clear();
+    s.main.PaneUsed(true);
+    for (const char* name : {"popSelect", "popName", "mnuGroupSelect", "mnuAddQueue"})
+        EXPECT_FALSE(s.Enabled(name)) << name << " with an empty remote pane";
+    s.main.PaneUsed(false);
+    s.main.LocalView.ClearSelection();
+    EXPECT_TRUE(s.Enabled("popSelect"));
+    EXPECT_FALSE(s.Enabled("mnuAddQueue")) << "nothing selected";
+}
+
+TEST(CommandTable, PopupsListTheirPanesCommands) {
+    std::set<std::string> local, remote;
+    for (const TCommand& command : Commands()) {
+        if (command.popups & kLocalPopup) local.insert(command.name);
+        if (command.popups & kRemotePopup) remote.insert(command.name);
+    }
+    for (const char* name : {"mnuRefreshLocal", "mnuLocalParent", "mnuLocalDetails", "popSelect"})
+        EXPECT_TRUE(local.count(name)) << name;
+    for (const char* name : {"mnuRefreshRemote", "mnuRemoteParent", "mnuRemoteList", "popSelect"})
+        EXPECT_TRUE(remote.count(name)) << name;
+    EXPECT_FALSE(local.count("mnuRefreshRemote"));
+    EXPECT_FALSE(remote.count("mnuLocalDetails"));
+}
+
+TEST(CommandTable, ShortcutsAreUnique) {
+    std::set<std::string> shortcuts;
+    for (const TCommand& command : Commands())
+        if (*command.shortcut != '\0') {
+            EXPECT_TRUE(shortcuts.insert(command.shortcut).second) << command.shortcut;
+        }
+    EXPECT_STREQ(FindCommand("mnuSaveLocalDir")->shortcut, "F6");
+    EXPECT_STREQ(FindCommand("mnuSaveRemoteDir")->shortcut, "F7");
+}
+
+TEST(CommandTable, ExitIsTheConnectionMenusLastItem) {
+    const TCommand* last = nullptr;
+    for (const TCommand& command : Commands())
+        if (command.menu == TCommandMenu::Connection) last = &command;
+    ASSERT_NE(last, nullptr);
+    EXPECT_STREQ(last->name, "mnuExit");
+}
+
 TEST(CommandTable, MenusHaveCaptionsAndNames) {
     EXPECT_STREQ(MenuCaption(TCommandMenu::Queue), "队列(&Q)");
+    EXPECT_STREQ(MenuCaption(TCommandMenu::Sites), "站点(&I)");
+    EXPECT_STREQ(MenuCaption(TCommandMenu::Bookmarks), "书签(&B)");
     EXPECT_STREQ(MenuName(TCommandMenu::Connection), "mnuConnection");
     EXPECT_STREQ(MenuCaption(TCommandMenu::None), "");
 }

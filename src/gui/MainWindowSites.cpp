@@ -1,0 +1,64 @@
+// The "FTP 服务器" button and its menu of groups and sites: one click connects to a site.
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include "gui/Guarded.h"
+#include "gui/MainWindow.h"
+#include "gui/QtText.h"
+#include "gui/SiteGroupDialog.h"
+#include "session/MainForm.h"
+#include "sites/SitesMenu.h"
+
+namespace quillon {
+
+void MainWindow::BuildSitesButton() {
+    groupMenu_ = new QMenu(btnServerList_);
+    groupMenu_->setObjectName("GroupMenu");
+    // The button opens the menu just below itself, from the mouse or from the keyboard.
+    btnServerList_->setMenu(groupMenu_);
+    const QString name = QStringLiteral("FTP 服务器");
+    btnServerList_->setAccessibleName(name);
+    btnServerList_->setToolTip(name);
+    connect(groupMenu_, &QMenu::aboutToShow, this, Guarded([this] { RebuildSitesMenu(); }));
+    RebuildSitesMenu();
+}
+
+void MainWindow::RebuildSitesMenu() {
+    for (QMenu* group : groupMenu_->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        group->deleteLater();
+    groupMenu_->clear();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int perColumn = ItemsPerMenuColumn(screen ? screen->geometry().height() : 768,
+                                             menuBar()->sizeHint().height());
+    for (const TSitesMenuGroup& group : controller_->SitesMenu()) {
+        // A group name is shown as it is, "&" included.
+        QMenu* submenu = groupMenu_->addMenu(ToQString(SiteMenuCaption(group.caption)));
+        for (std::size_t k = 0; k < group.siteCaptions.size(); ++k) {
+            if (StartsMenuColumn(k, perColumn)) submenu->addSeparator();
+            QAction* site = submenu->addAction(ToQString(group.siteCaptions[k]));
+            const int position = group.position;
+            connect(site, &QAction::triggered, this, Guarded([this, site, position] {
+                        controller_->ConnectToMenuSite(FromQString(site->text()), position);
+                        UpdateControls();
+                    }));
+        }
+    }
+}
+
+void MainWindow::AddCurrentSite() {
+    std::vector<std::string> groups;
+    for (const TSitesMenuGroup& group : controller_->SitesMenu()) groups.push_back(group.caption);
+    TfrmSiteGroup dialog(
+        groups,
+        [this](const std::string& group, const std::string& name, std::string& error) {
+            return controller_->AddCurrentSite(group, name, error);
+        },
+        this);
+    if (dialog.exec() == QDialog::Accepted) RebuildSitesMenu();
+}
+
+}  // namespace quillon

@@ -1,0 +1,58 @@
+// The bookmark menu of a session opened from a stored site: adding the current remote directory,
+// going to a bookmark or to where the session started, and taking over the editor's list.
+#include "session/MainForm.h"
+
+namespace quillon {
+
+bool TfrmMain::SiteSessionRunning() const {
+    return sites_ && !CurrentSite.empty() && State != ssDisconnected && State != ssStarting;
+}
+
+void TfrmMain::PrepareBookmarkMenu() {
+    // Where a session started means nothing once it has ended.
+    if (!Connected()) Bookmarks.SetHomeDirectory({});
+    // A session that was connected again without a new connect (the same site) still shows its
+    // site's bookmarks, even when a menu opened in between dropped them.
+    if (SiteSessionRunning()) Bookmarks.LoadBookmarks(*sites_, CurrentSite);
+    Bookmarks.Prepare(SiteSessionRunning(), !RemoteDirectory.empty());
+}
+
+void TfrmMain::AddBookmark() {
+    if (!SiteSessionRunning() || RemoteDirectory.empty()) return;
+    // The directory is taken now: the answer may come after the session moved on.
+    const std::string site = CurrentSite;
+    const std::string directory = RemoteDirectory;
+    const auto name = ui_.InputBox("添加书签", "书签名称", "");
+    if (!name || !sites_) return;
+    // The new entry's number follows the items: they must be the site's stored ones.
+    Bookmarks.LoadBookmarks(*sites_, site);
+    std::string error;
+    if (!Bookmarks.AddBookmark(*sites_, site, *name, directory, error) && !error.empty())
+        ui_.ShowMessage(MessageKind::Error, error, MessageButtons::Ok);
+    ui_.StateChanged();
+}
+
+void TfrmMain::GoToBookmark(size_t item) {
+    if (item >= Bookmarks.Items().size() || State != ssIdle) return;
+    // A copy: the state change below lets the view rebuild the menu's items.
+    const std::string directory = Bookmarks.Items()[item].directory;
+    if (directory.empty()) return;
+    BeginRemoteCommand();
+    FTP.ChangeDir(directory);
+}
+
+std::vector<Bookmark> TfrmMain::SiteBookmarks() const {
+    if (!sites_ || CurrentSite.empty()) return {};
+    return ReadBookmarks(*sites_, CurrentSite);
+}
+
+void TfrmMain::BookmarksEdited(const std::vector<Bookmark>& bookmarks) {
+    if (!sites_ || CurrentSite.empty()) return;
+    RewriteBookmarks(*sites_, CurrentSite, bookmarks);
+    // The editor's work is kept at once, not only when the program ends.
+    sites_->FlushStats();
+    Bookmarks.LoadBookmarks(*sites_, CurrentSite);
+    ui_.StateChanged();
+}
+
+}  // namespace quillon

@@ -1,0 +1,104 @@
+// The commands of the pane last used (its pop-up menu and the Edit menu): one-off sorting,
+// selecting, the filters, and the switches that decide which rows a listing shows.
+#include "session/MainForm.h"
+#include "ui/PaneFilters.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr const char* kFilterPrompt = "输入过滤条件";
+
+}  // namespace
+
+void TfrmMain::PaneUsed(bool remote) {
+    activePaneRemote_ = remote;
+    ui_.StateChanged();
+}
+
+void TfrmMain::SortActivePane(int column) {
+    (activePaneRemote_ ? RemoteView : LocalView).SortOnce(column);
+    ui_.PaneRowsChanged(activePaneRemote_);
+}
+
+void TfrmMain::SortActivePaneByExtension() {
+    (activePaneRemote_ ? RemoteView : LocalView).SortByExtension();
+    ui_.PaneRowsChanged(activePaneRemote_);
+}
+
+void TfrmMain::SelectAllRows() {
+    (activePaneRemote_ ? RemoteView : LocalView).SelectAll();
+    ui_.PaneRowsChanged(activePaneRemote_);
+}
+
+void TfrmMain::InvertRowSelection() {
+    (activePaneRemote_ ? RemoteView : LocalView).InvertSelection();
+    ui_.PaneRowsChanged(activePaneRemote_);
+}
+
+void TfrmMain::GroupSelect() {
+    const bool remote = activePaneRemote_;
+    const auto mask = ui_.InputBox("组选择", "输入选择条件", "*.*");
+    if (!mask || mask->empty()) return;
+    (remote ? RemoteView : LocalView).GroupSelect(*mask == "*.*" ? "*" : *mask);
+    ui_.PaneRowsChanged(remote);
+}
+
+void TfrmMain::FilterCommand() {
+    if (activePaneRemote_) {
+        const auto answer = ui_.InputBox("远程过滤", kFilterPrompt, RemoteRules.FilterMask);
+        if (!answer) return;
+        Session.remoteFilter = RemoteRules.FilterMask = RemoteFilterFromAnswer(*answer);
+        ShowRemoteAgain();
+    } else {
+        const auto answer = ui_.InputBox("本地过滤", kFilterPrompt, Session.localFilter);
+        if (!answer) return;
+        Session.localFilter = LocalFilterFromAnswer(*answer);
+        RefreshLocal();
+    }
+}
+
+void TfrmMain::ToggleFilterDirectories() {
+    RemoteRules.FilterDirectories = !RemoteRules.FilterDirectories;
+    if (activePaneRemote_)
+        ShowRemoteAgain();
+    else
+        RefreshLocal();
+    ui_.StateChanged();
+}
+
+void TfrmMain::ToggleShowLinks() {
+    RemoteRules.ShowLinks = !RemoteRules.ShowLinks;
+    ShowRemoteAgain();
+    ui_.StateChanged();
+}
+
+void TfrmMain::ShowRemoteAgain() {
+    if (State != ssIdle || RemoteView.Empty()) return;
+    // The cache keeps the raw lines, so the rows are rebuilt under the new rules without asking
+    // the server again.
+    RemoteDirectory = CurrentRemotePath();
+    ListRemoteDirectory();
+}
+
+void TfrmMain::RefreshRemoteFromServer() {
+    if (State != ssIdle) return;
+    // Asked for by the user, so listed even where directory changes are not listed by themselves.
+    RemoteDirectory = CurrentRemotePath();
+    ListingCache.Drop(RemoteDirectory);
+    ListRemoteDirectory();
+}
+
+void TfrmMain::FlushListingCache() {
+    ListingCache.Flush();
+}
+
+void TfrmMain::ClearHistory() {
+    if (!history_) return;
+    history_->ClearHistory();
+    SelectedHistory = -1;
+    ui_.HistoryChanged();
+    ui_.StateChanged();
+}
+
+}  // namespace quillon

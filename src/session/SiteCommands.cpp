@@ -1,0 +1,79 @@
+// Connecting from the sites menu, and keeping the current folders in the current site.
+#include <algorithm>
+
+#include "platform/PasswordScramble.h"
+#include "platform/Text.h"
+#include "session/MainForm.h"
+#include "sites/SiteNames.h"
+
+namespace quillon {
+
+std::vector<TSitesMenuGroup> TfrmMain::SitesMenu() {
+    if (!sites_) return {};
+    return BuildSitesMenu(*sites_);
+}
+
+void TfrmMain::ConnectToMenuSite(const std::string& caption, int groupPosition) {
+    if (State != ssDisconnected && State != ssStarting) {
+        if (TransferInProgress()) {
+            ui_.ShowMessage(MessageKind::Error,
+                            "一个文件传输正在进行. 你必须在登录其他服务器前停止这项传输.",
+                            MessageButtons::Ok);
+            return;
+        }
+        ShowDisconnected(false);
+    }
+    Fields.server = SiteNameFromMenuCaption(caption);
+    ConnectionChanged = true;
+    SelectedHistory = -1;
+    SiteGroupPosition = groupPosition;
+    CurrentSite.clear();
+    FTP.InitialDirectory.clear();
+    ui_.FieldsChanged();
+    btnConnectClick();
+}
+
+bool TfrmMain::CanAddCurrentSite() const {
+    return sites_ && State != ssDisconnected && State != ssStarting && CurrentSite.empty() &&
+           !Fields.server.empty();
+}
+
+bool TfrmMain::AddCurrentSite(const std::string& group, const std::string& typedName,
+                              std::string& error) {
+    error.clear();
+    if (!CanAddCurrentSite()) return false;
+    const std::string name(Trim(typedName));
+    if (auto refusal = NewSiteNameError(*sites_, name)) {
+        error = *refusal;
+        return false;
+    }
+    CurrentSite = name;
+    std::vector<std::string> names = sites_->ReadGroupSites(group);
+    names.push_back(name);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return CompareTextAscii(a, b) < 0;
+    });
+    sites_->WriteGroupSites(group, names);
+    IniFile& file = sites_->Sites();
+    file.WriteString(name, "IP", Fields.server);
+    file.WriteString(name, kSitePortKey, Fields.port);
+    if (!Fields.user.empty() && Fields.user != "anonymous") {
+        file.WriteString(name, "User", Fields.user);
+        file.WriteString(name, "Pass", ScramblePassword(Fields.password));
+    }
+    ui_.SetApplicationTitle(name);
+    ui_.StateChanged();
+    return true;
+}
+
+void TfrmMain::SaveLocalDirectory() {
+    if (sites_ && !CurrentSite.empty())
+        sites_->Sites().WriteString(CurrentSite, "LocalDir", LocalDirectory);
+}
+
+void TfrmMain::SaveRemoteDirectory() {
+    if (sites_ && !CurrentSite.empty())
+        sites_->Sites().WriteString(CurrentSite, "RemoteDir", RemoteDirectory);
+}
+
+}  // namespace quillon

@@ -1,0 +1,49 @@
+#include "sites/SitesMenu.h"
+
+namespace quillon {
+
+std::vector<TSitesMenuGroup> BuildSitesMenu(SiteStore& store) {
+    std::vector<TSitesMenuGroup> menu;
+    int position = 0;
+    for (const std::string& group : store.ReadGroups()) {
+        TSitesMenuGroup item{group, position++, {}};
+        for (const std::string& site : store.ReadGroupSites(group))
+            item.siteCaptions.push_back(SiteMenuCaption(site));
+        menu.push_back(std::move(item));
+    }
+    if (menu.empty()) {
+        store.Sites().WriteString(kGroupsSection, "g1", kDefaultGroupName);
+        menu.push_back(TSitesMenuGroup{kDefaultGroupName, 0, {}});
+    }
+    return menu;
+}
+
+std::string SiteMenuCaption(std::string_view siteName) {
+    std::string caption;
+    for (char c : siteName) {
+        if (c == '&') caption += '&';
+        caption += c;
+    }
+    return caption;
+}
+
+std::string SiteNameFromMenuCaption(std::string_view caption) {
+    std::string name;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        name += caption[i];
+        if (caption[i] == '&' && i + 1 < caption.size() && caption[i + 1] == '&') ++i;
+    }
+    return name;
+}
+
+int ItemsPerMenuColumn(int screenHeight, int menuLineHeight) {
+    const int perColumn = screenHeight / (menuLineHeight + 2);
+    return perColumn > 0 ? perColumn : 1;
+}
+
+bool StartsMenuColumn(size_t position, int itemsPerColumn) {
+    return position > 0 && itemsPerColumn > 0 &&
+           position % static_cast<size_t>(itemsPerColumn) == 0;
+}
+
+}  // namespace quillon

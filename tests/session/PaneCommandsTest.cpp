@@ -1,0 +1,440 @@
+// The commands of the pane in use (sorting, selecting, filters), the bookmark commands and
+// connecting from the sites menu, driven through the controller as the menus drive it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/PasswordScramble.h"
+#include "platform/PollEventLoop.h"
+#include "session/CommandTable.h"
+#include "session/MainForm.h"
+#include "session/RecordingUi.h"
+#include "support/TempDir.h"
+#include "support/TestServers.h"
+
+namespace quillon::test {
+namespace {
+
+struct PaneSession {
+    TempDir dir;
+    PollEventLoop loop;
+    RecordingUi ui;
+    Settings settings;
+    SiteStore sites{dir.File("sites.ini"), dir.File("stats.dat")};
+    TfrmMain main{loop, ui, settings, &sites, nullptr, dir.path() + "/"};
+
+    PaneSession() { main.Start(); }
+
+    TQuillListView& Pane(bool remote) { return remote ? main.RemoteView : main.LocalView; }
+    void Fill(bool remote) {
+        TQuillListView& view = Pane(remote);
+        view.Clear();
+        view.AddRow(TPaneRow{"..", "", "", "", kImageParent});
+        view.AddRow(TPaneRow{"b.txt", "30", "", "", kImageFile});
+        view.AddRow(TPaneRow{"a.doc", "100", "", "", kImageFile});
+        view.AddRow(TPaneRow{"c.txt", "2", "", "", kImageFile});
+        view.SetSelected(1, true);
+        main.PaneUsed(remote);
+    }
+    std::vector<std::string> Captions(bool remote) {
+        std::vector<std::string> captions;
+        for (size_t i = 0; i < Pane(remote).Count(); ++i)
+            captions.push_back(Pane(remote).Row(i).Caption);
+        return captions;
+    }
+    std::vector<size_t> Selected(bool remote) { return Pane(remote).SelectedIndexes(); }
+    void Run(const char* name) { FindCommand(name)->run(main); }
+};
+
+TEST(PaneCommands, ActOnThePaneInUseOnly) {
+    struct Case {
+        const char* command;
+        std::vector<std::string> order;  // rows after the command
+        std::vector<size_t> selected;
+    } cases[] = {
+        {"popName", {"..", "a.doc", "b.txt", "c.txt"}, {2}},
+        {"popSize", {"..", "c.txt", "b.txt", "a.doc"}, {2}},
+        {"popExtension", {"..", "a.doc", "b.txt", "c.txt"}, {2}},
+        {"popSelect", {"..", "b.txt", "a.doc", "c.txt"}, {1, 2, 3}},
+        {"popInvertAll", {"..", "b.txt", "a.doc", "c.txt"}, {2, 3}},
+    };
+    for (bool remote : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.command) + (remote ? " remote" : " local"));
+            PaneSession s;
+            s.Fill(!remote);
+            s.Fill(remote);
+            s.Run(c.command);
+            EXPECT_EQ(s.Captions(remote), c.order);
+            EXPECT_EQ(s.Selected(remote), c.selected);
+            EXPECT_EQ(s.Captions(!remote),
+                      (std::vector<std::string>{"..", "b.txt", "a.doc", "c.txt"}))
+                << "the other pane stays as it was";
+            EXPECT_EQ(s.Selected(!remote), std::vector<size_t>{1});
+        }
+    }
+}
+
+TEST(PaneCommands, GroupSelectAsksForAMaskAndAddsTheMatches) {
+    struct Case {
+        std::optional<std::string> answer;
+        std::vector<size_t> selected;
+    } cases[] = {
+        {"*.txt", {1, 3}},
+        {"*.*", {1, 2, 3}},
+        {"", {1}},
+        {std::nullopt, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.value_or("(cancel)"));
+        PaneSession s;
+        s.Fill(true);
+        s.ui.inputAnswer = c.answer;
+        s.Run("mnuGroupSelect");
+        ASSERT_EQ(s.ui.inputPrompts.size(), 1u);
+        EXPECT_EQ(s.ui.inputPrompts[0], "组选择|输入选择条件|*.*");
+        EXPECT_EQ(s.Selected(true), c.selected);
+    }
+}
+
+TEST(PaneCommands, TheRemoteFilterIsAskedForAndKept) {
+    struct Case {
+        std::string answer;
+        std::string mask;
+    } cases[] = {{"", "*.*"}, {"*", "*.*"}, {"*.*", "*.*"}, {"*.txt", "*.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        PaneSession s;
+        s.main.PaneUsed(true);
+        s.ui.inputAnswer = c.answer;
+        s.Run("mnuFilter");
+        EXPECT_EQ(s.ui.inputPrompts, std::vector<std::string>{"远程过滤|输入过滤条件|*.*"});
+        EXPECT_EQ(s.main.RemoteRules.FilterMask, c.mask);
+    }
+}
+
+TEST(PaneCommands, TheLocalFilterRefillsThePane) {
+    PaneSession s;
+    TempDir folder;
+    for (const char* name : {"a.txt", "b.doc"}) std::ofstream(folder.File(name)) << "x";
+    ASSERT_TRUE(s.main.LocalPathChosen(folder.path()));
+    s.main.PaneUsed(false);
+    s.ui.inputAnswer = std::string("*.txt");
+    s.Run("mnuFilter");
+    EXPECT_EQ(s.ui.inputPrompts, std::vector<std::string>{"本地过滤|输入过滤条件|*.*"});
+    EXPECT_EQ(s.main.Session.localFilter, "*.txt");
+    std::vector<std::string> files;
+    for (const std::string& caption : s.Captions(false))
+        if (caption != "..") files.push_back(caption);
+    EXPECT_EQ(files, std::vector<std::string>{"a.txt"});
+    s.ui.inputAnswer = std::string("");
+    s.Run("mnuFilter");
+    EXPECT_EQ(s.main.Session.localFilter, "*.*");
+}
+
+TEST(PaneCommands, FilteringFoldersHidesTheLocalFoldersThatDoNotMatch) {
+    PaneSession s;
+    TempDir folder;
+    std::ofstream(folder.File("a.txt")) << "x";
+    ASSERT_EQ(mkdir(folder.File("sub").c_str(), 0700), 0);
+    ASSERT_TRUE(s.main.LocalPathChosen(folder.path()));
+    s.main.PaneUsed(false);
+    s.ui.inputAnswer = std::string("*.txt");
+    s.Run("mnuFilter");
+    auto shows = [&s](const char* name) {
+        for (const std::string& caption : s.Captions(false))
+            if (caption == name) return true;
+        return false;
+    };
+    EXPECT_TRUE(shows("sub")) << "folders are not filtered at first";
+    s.Run("mnuFilterDirectories");
+    EXPECT_TRUE(FindCommand("mnuFilterDirectories")->checked(s.main));
+    EXPECT_FALSE(shows("sub"));
+    EXPECT_TRUE(shows("a.txt"));
+}
+
+TEST(PaneCommands, ClearingTheHistoryEmptiesTheList) {
+    TempDir dir;
+    IniFile ini{dir.File("quillon.ini"), IniFile::Mode::WriteThrough, true};
+    ConnectionHistory history{ini};
+    history.RecordHistory(true, "ftp.example.invalid", "anonymous", "", "21");
+    PollEventLoop loop;
+    RecordingUi ui;
+    Settings settings;
+    TfrmMain main{loop, ui, settings, nullptr, &history, dir.path() + "/"};
+    main.Start();
+    ASSERT_TRUE(FindCommand("mnuClearHistory")->enabled(main));
+    FindCommand("mnuClearHistory")->run(main);
+    EXPECT_TRUE(history.Items().empty());
+    EXPECT_TRUE(ini.ReadList("History", "h").empty());
+    EXPECT_FALSE(FindCommand("mnuClearHistory")->enabled(main));
+}
+
+// A session opened from the site "home" that sits in /pub/.
+struct SiteSession : PaneSession {
+    SiteSession() {
+        SiteRecord site;
+        site.host = "127.0.0.1";
+        sites.WriteSite("home", site);
+        main.CurrentSite = "home";
+        main.SetState(ssIdle);
+        main.RemoteDirectory = "/pub/";
+        main.Bookmarks.LoadBookmarks(sites, "home");
+    }
+};
+
+TEST(BookmarkCommands, AddingStoresTheCurrentDirectoryUnderTheName) {
+    SiteSession s;
+    ASSERT_TRUE(FindCommand("mnuAddBookmark")->enabled(s.main));
+    s.ui.inputAnswer = std::string("docs");
+    s.Run("mnuAddBookmark");
+    EXPECT_EQ(s.ui.inputPrompts, std::vector<std::string>{"添加书签|书签名称|"});
+    EXPECT_EQ(ReadBookmarks(s.sites, "home"), (std::vector<Bookmark>{{"docs", "/pub/"}}));
+    ASSERT_EQ(s.main.Bookmarks.Items().size(), BookmarkMenu::kFixedItems + 1);
+    EXPECT_EQ(s.main.Bookmarks.Items().back().directory, "/pub/");
+}
+
+TEST(BookmarkCommands, ANameWithAColonIsRefusedAndNothingIsAddedForNoName) {
+    for (const char* name : {"a:b", ""}) {
+        SCOPED_TRACE(name);
+        SiteSession s;
+        s.ui.inputAnswer = std::string(name);
+        s.Run("mnuAddBookmark");
+        EXPECT_TRUE(ReadBookmarks(s.sites, "home").empty());
+        EXPECT_EQ(s.ui.messages.size(), *name ? 1u : 0u);
+    }
+}
+
+TEST(BookmarkCommands, TheEditorsListReplacesTheStoredOneInTheFile) {
+    SiteSession s;
+    s.sites.Stats().WriteString("home", "ConnectCount", "3");
+    s.ui.inputAnswer = std::string("one");
+    s.Run("mnuAddBookmark");
+    s.ui.inputAnswer = std::string("two");
+    s.Run("mnuAddBookmark");
+    std::vector<Bookmark> edited = s.main.SiteBookmarks();
+    ASSERT_EQ(edited.size(), 2u);
+    edited.erase(edited.begin());
+    edited[0].directory = "/srv/";
+    s.main.BookmarksEdited(edited);
+    SiteStore reread{s.dir.File("sites.ini"), s.dir.File("stats.dat")};
+    EXPECT_EQ(ReadBookmarks(reread, "home"), (std::vector<Bookmark>{{"two", "/srv/"}}));
+    EXPECT_EQ(reread.Stats().ReadString("home", "ConnectCount", ""), "3");
+    EXPECT_EQ(reread.Stats().ReadString("home", "f2", ""), "");
+    EXPECT_EQ(s.main.Bookmarks.Items().back().caption, "two");
+}
+
+TEST(BookmarkCommands, AddingAfterTheMenuDroppedItsItemsKeepsTheStoredOnes) {
+    SiteSession s;
+    s.sites.Stats().WriteString("home", "f1", "old:/old/");
+    s.main.Bookmarks.LoadBookmarks(s.sites, "home");
+    // The menu opened while the session was down, then the same site was connected again.
+    s.main.SetState(ssDisconnected);
+    s.main.PrepareBookmarkMenu();
+    ASSERT_EQ(s.main.Bookmarks.Items().size(), BookmarkMenu::kFixedItems);
+    s.main.SetState(ssIdle);
+    s.ui.inputAnswer = std::string("new");
+    s.Run("mnuAddBookmark");
+    EXPECT_EQ(ReadBookmarks(s.sites, "home"),
+              (std::vector<Bookmark>{{"old", "/old/"}, {"new", "/pub/"}}));
+    s.main.PrepareBookmarkMenu();
+    EXPECT_EQ(s.main.Bookmarks.Items().size(), BookmarkMenu::kFixedItems + 2);
+}
+
+TEST(BookmarkCommands, GoingToABookmarkWaitsForAnIdleSession) {
+    SiteSession s;
+    s.main.Bookmarks.SetHomeDirectory("/home/");
+    s.main.SetState(ssReceiving);
+    s.main.GoToBookmark(3);
+    EXPECT_EQ(s.main.State, ssReceiving) << "a transfer is not interrupted";
+    s.main.SetState(ssIdle);
+    s.main.GoToBookmark(99);
+    EXPECT_EQ(s.main.State, ssIdle) << "no such item";
+}
+
+TEST(BookmarkCommands, WithoutASiteSessionTheMenuKeepsOnlyItsFixedItems) {
+    SiteSession s;
+    s.ui.inputAnswer = std::string("docs");
+    s.Run("mnuAddBookmark");
+    s.main.PrepareBookmarkMenu();
+    EXPECT_EQ(s.main.Bookmarks.Items().size(), BookmarkMenu::kFixedItems + 1);
+    s.main.CurrentSite.clear();
+    EXPECT_FALSE(FindCommand("mnuAddBookmark")->enabled(s.main));
+    s.main.PrepareBookmarkMenu();
+    EXPECT_EQ(s.main.Bookmarks.Items().size(), BookmarkMenu::kFixedItems);
+}
+
+TEST(SiteCommands, AMenuSiteIsRefusedWhileFilesAreTransferred) {
+    SiteSession s;
+    s.main.SetState(ssReceiving);
+    s.main.ConnectToMenuSite("other", 0);
+    EXPECT_EQ(s.ui.messages, std::vector<std::string>{
+                                 "一个文件传输正在进行. 你必须在登录其他服务器前停止这项传输."});
+    EXPECT_EQ(s.main.State, ssReceiving);
+    EXPECT_EQ(s.main.CurrentSite, "home");
+}
+
+TEST(SiteCommands, TheCurrentFoldersAreKeptInTheSite) {
+    SiteSession s;
+    s.main.Fields.server = "home";
+    ASSERT_TRUE(FindCommand("mnuSaveLocalDir")->enabled(s.main));
+    EXPECT_FALSE(FindCommand("mnuSaveRemoteDir")->enabled(s.main)) << "no control connection";
+    s.Run("mnuSaveLocalDir");
+    s.main.SaveRemoteDirectory();
+    EXPECT_EQ(s.sites.ReadSite("home").localDir, s.main.LocalDirectory);
+    EXPECT_EQ(s.sites.ReadSite("home").remoteDir, "/pub/");
+}
+
+// A session opened from a typed address, with a login.
+struct QuickSession : PaneSession {
+    QuickSession() {
+        main.Fields = QuickConnectFields{"ftp.example.invalid", "anna", "secret", "2121", ""};
+        main.SetState(ssIdle);
+        sites.WriteGroups({"g"});
+        sites.WriteGroupSites("g", {"b", "D"});
+        SiteRecord taken;
+        taken.host = "elsewhere.invalid";
+        sites.WriteSite("b", taken);
+    }
+};
+
+TEST(SiteCommands, TheOpenSessionBecomesASiteInItsGroupsSortedList) {
+    QuickSession s;
+    ASSERT_TRUE(FindCommand("mnuAddSite")->enabled(s.main));
+    std::string error;
+    ASSERT_TRUE(s.main.AddCurrentSite("g", "  c ", error)) << error;
+    EXPECT_EQ(s.sites.ReadGroupSites("g"), (std::vector<std::string>{"b", "c", "D"}));
+    EXPECT_EQ(s.main.CurrentSite, "c");
+    EXPECT_EQ(s.ui.title, "c");
+    const SiteRecord site = s.sites.ReadSite("c");
+    EXPECT_EQ(site.host, "ftp.example.invalid");
+    EXPECT_EQ(site.port, "2121");
+    EXPECT_EQ(site.user, "anna");
+    EXPECT_EQ(UnscramblePassword(site.pass), "secret");
+    EXPECT_FALSE(FindCommand("mnuAddSite")->enabled(s.main)) << "the session has its site now";
+}
+
+TEST(SiteCommands, AnAnonymousSessionIsStoredWithoutLoginAndPort21IsWritten) {
+    QuickSession s;
+    s.main.Fields = QuickConnectFields{"ftp.example.invalid", "anonymous", "me@", "21", ""};
+    std::string error;
+    ASSERT_TRUE(s.main.AddCurrentSite("g", "anon", error));
+    EXPECT_EQ(s.sites.Sites().ReadString("anon", kSitePortKey, "absent"), "21");
+    EXPECT_EQ(s.sites.Sites().ReadString("anon", "User", "absent"), "absent");
+    EXPECT_EQ(s.sites.Sites().ReadString("anon", "Pass", "absent"), "absent");
+}
+
+TEST(SiteCommands, ARefusedNameAddsNothing) {
+    struct Case {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"", ""},
+        {"a:b", "站点名称不能包含下面的任意一个字符: ] [ = / \\ :"},
+        {"b", "一名为 \"b\" 的站点已存在.请选择其它名称."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuickSession s;
+        std::string error = "untouched";
+        EXPECT_FALSE(s.main.AddCurrentSite("g", c.name, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(s.sites.ReadGroupSites("g"), (std::vector<std::string>{"b", "D"}));
+        EXPECT_TRUE(s.main.CurrentSite.empty());
+    }
+}
+
+TEST(SiteCommands, OnlyAnOpenSessionWithoutASiteCanBeAdded) {
+    QuickSession s;
+    s.main.SetState(ssDisconnected);
+    EXPECT_FALSE(FindCommand("mnuAddSite")->enabled(s.main));
+    s.main.SetState(ssIdle);
+    s.main.Fields.server.clear();
+    EXPECT_FALSE(FindCommand("mnuAddSite")->enabled(s.main));
+}
+
+}  // namespace
+}  // namespace quillon::test
+
+namespace quillon::test {
+namespace {
+
+// A quick connection to the vsftpd test server, its remote pane listed at login.
+struct ServerSession {
+    TempDir dir;
+    PollEventLoop loop;
+    RecordingUi ui;
+    Settings settings;
+    TfrmMain main{loop, ui, settings, nullptr, nullptr, dir.path() + "/"};
+
+    explicit ServerSession(bool autoRefresh) {
+        settings.retry = 1;
+        settings.autoRefresh = autoRefresh;
+        main.Start();
+        const TestServer& server = Vsftpd();
+        main.ServerTextEdited(server.host + ":" + server.user + ":" + server.password + ":" +
+                              std::to_string(server.port));
+        main.btnConnectClick();
+    }
+    bool WaitForIdle() {
+        return loop.RunUntil([&] { return main.State == ssIdle || main.State == ssDisconnected; },
+                             10000) &&
+               main.State == ssIdle;
+    }
+    bool Shows(const char* name) const {
+        for (size_t i = 0; i < main.RemoteView.Count(); ++i)
+            if (main.RemoteView.Row(i).Caption == name) return true;
+        return false;
+    }
+    ~ServerSession() {
+        if (main.State == ssIdle) main.Disconnect();
+    }
+};
+
+TEST(PaneCommandsOnAServer, RefreshListsTheRemotePaneEvenWithoutAutomaticListing) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    ServerSession s(false);
+    ASSERT_TRUE(s.WaitForIdle());
+    EXPECT_FALSE(s.Shows("hello.txt")) << "not listed at login";
+    const size_t linesBefore = s.ui.listingLines.size();
+    FindCommand("mnuRefreshRemote")->run(s.main);
+    ASSERT_TRUE(s.WaitForIdle());
+    EXPECT_TRUE(s.Shows("hello.txt"));
+    EXPECT_GT(s.ui.listingLines.size(), linesBefore) << "from the server";
+}
+
+TEST(PaneCommandsOnAServer, TheRemoteFilterAndTheLinkSwitchApplyToTheShownDirectory) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    ServerSession s(true);
+    ASSERT_TRUE(s.WaitForIdle());
+    ASSERT_TRUE(s.Shows("hello.txt"));
+    ASSERT_TRUE(s.Shows("link.txt"));
+    s.main.PaneUsed(true);
+    s.ui.inputAnswer = std::string("*.bin");
+    FindCommand("mnuFilter")->run(s.main);
+    ASSERT_TRUE(s.WaitForIdle());
+    EXPECT_TRUE(s.Shows("empty.bin"));
+    EXPECT_FALSE(s.Shows("hello.txt"));
+    EXPECT_TRUE(s.Shows("dir1")) << "folders are not filtered";
+    FindCommand("mnuFilterDirectories")->run(s.main);
+    ASSERT_TRUE(s.WaitForIdle());
+    EXPECT_FALSE(s.Shows("dir1"));
+    FindCommand("mnuFilterDirectories")->run(s.main);
+    ASSERT_TRUE(s.WaitForIdle());
+    s.ui.inputAnswer = std::string("");
+    FindCommand("mnuFilter")->run(s.main);
+    ASSERT_TRUE(s.WaitForIdle());
+    EXPECT_TRUE(s.Shows("hello.txt"));
+    FindCommand("mnuShowLinks")->run(s.main);
+    ASSERT_TRUE(s.WaitForIdle());
+    EXPECT_FALSE(s.Shows("link.txt"));
+    EXPECT_TRUE(s.Shows("hello.txt"));
+}
+
+}  // namespace
+}  // namespace quillon::test
