@@ -50,6 +50,12 @@ bool ActivePaneHasSelection(const TfrmMain& main) {
     return main.ActivePaneView().SelectedCount() > 0;
 }
 
+// A transfer of the selection needs a free session: downloads from the remote pane, uploads from
+// the local pane.
+bool CanTransferSelection(const TfrmMain& main) {
+    return main.State == ssIdle && ActivePaneHasSelection(main);
+}
+
 bool HasHistory(const TfrmMain& main) {
     return main.HasHistory();
 }
@@ -127,6 +133,8 @@ std::vector<TCommand> EditCommands() {
                         run,  kNone,   false,    checked, kBothPopups};
     };
     return {
+        pane("mnuTransfer", "传输(&S)", "", false, CanTransferSelection,
+             [](TfrmMain& m) { m.TransferSelection(m.ActivePaneRemote(), ""); }),
         pane("mnuAddQueue", "添加到队列(&Q)", "", false, ActivePaneHasSelection,
              [](TfrmMain& m) { m.AddSelectionToQueue(m.ActivePaneRemote()); }),
         pane("popSelect", "全选(&A)", "Ctrl+A", true, ActivePaneHasRows,

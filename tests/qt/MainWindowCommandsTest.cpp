@@ -134,6 +134,7 @@ TEST(MainWindowCommands, MenuItemsAreEnabledByState) {
         {"queMoveTop", {true, true, true, true}},
         {"queSaveQueue", {true, true, true, true}},
         {"queLoadQueue", {true, true, true, true}},
+        {"mnuTransfer", {false, false, true, false}},
         {"mnuAddQueue", {true, true, true, true}},
         {"popSelect", {true, true, true, true}},
         {"mnuGroupSelect", {true, true, true, true}},

@@ -87,6 +87,7 @@ const Rule kRules[] = {
     {"queQueueInfo", {true, true, true, true}},
     {"queSaveQueue", {true, true, true, true}},
     {"queLoadQueue", {true, true, true, true}},
+    {"mnuTransfer", {false, false, true, false}},
     {"mnuAddQueue", {true, true, true, true}},
     {"popSelect", {true, true, true, true}},
     {"popInvertAll", {true, true, true, true}},
