@@ -464,16 +464,17 @@ void TCustomQuillSocket::RecvStreamSegment() {
         UpdateWatch();
         return;
     }
-    for (;;) {
-        std::int32_t n = BytesAvailable();
-        if (n < 0) return;
-        // Zero available: one read tells data from the end of the stream.
-        size_t want = n > 0 ? static_cast<size_t>(n) : 1;
-        if (streamBuffer_.size() < want) streamBuffer_.resize(want);
-        ssize_t got = recv(handle_, streamBuffer_.data(), want, 0);
+    // Reads of a fixed size keep the memory of a download small however large the kernel's
+    // receive buffer grows, and need no query of how much is waiting; after a few of them the
+    // loop gets its turn back (the descriptor is reported again while data waits).
+    constexpr size_t kSegment = 256 * 1024;
+    constexpr size_t kSegmentsPerEvent = 16;
+    if (streamBuffer_.size() < kSegment) streamBuffer_.resize(kSegment);
+    for (size_t segments = 0; segments < kSegmentsPerEvent; ++segments) {
+        ssize_t got = recv(handle_, streamBuffer_.data(), kSegment, 0);
         if (got < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-            SocketError(LastError(), true, "RecvStreamSegment (" + std::to_string(n) + ")");
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
+            SocketError(LastError(), true, "RecvStreamSegment");
             return;
         }
         if (got == 0) {
@@ -490,7 +491,7 @@ void TCustomQuillSocket::RecvStreamSegment() {
         }
         if (OnProgress) OnProgress(static_cast<std::int32_t>(got));
         if (receiveFile_ < 0 || !Connected()) return;
-        if (n == 0) return;
+        if (static_cast<size_t>(got) < kSegment) return;
     }
 }
 
