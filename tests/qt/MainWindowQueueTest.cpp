@@ -49,6 +49,14 @@ struct QueueWindow : TestWindow {
     }
 
     QTreeView& View() { return *window.QueueView(); }
+    // Connects to a real server and waits for the first listing; true when the session is idle.
+    bool LogIn(const TestServer& server) {
+        main.ServerTextEdited(server.host + ":" + server.user + ":" + server.password + ":" +
+                              std::to_string(server.port));
+        main.btnConnectClick();
+        loop.RunUntil([&] { return main.State == ssIdle || main.State == ssDisconnected; }, 15000);
+        return main.State == ssIdle;
+    }
     QueueItemModel& Model() { return window.QueueModel(); }
 
     // Queues downloads of the named files, as a command of the controller would.
@@ -326,12 +334,7 @@ TEST(MainWindowQueue, RemoteRowsDroppedOnTheQueueBecomeDownloads) {
     QueueWindow w;
     const TestServer& server = Vsftpd();
     w.main.LocalDirectory = "/tmp/in/";
-    w.main.ServerTextEdited(server.host + ":" + server.user + ":" + server.password + ":" +
-                            std::to_string(server.port));
-    w.main.btnConnectClick();
-    ASSERT_TRUE(w.loop.RunUntil(
-        [&] { return w.main.State == ssIdle || w.main.State == ssDisconnected; }, 15000));
-    ASSERT_EQ(w.main.State, ssIdle) << w.window.LogText().toStdString();
+    ASSERT_TRUE(w.LogIn(server)) << w.window.LogText().toStdString();
     PaneItemModel& remote = w.window.RemoteModel();
     int row = -1;
     for (int r = 0; r < remote.rowCount() && row < 0; ++r)
@@ -428,12 +431,7 @@ TEST(MainWindowQueue, PaneRowsDroppedOnTheOtherPaneTransferAtOnce) {
     EXPECT_FALSE(QueueWindow::DropOn(remotePane, {5, 5}, localModel, {localModel.index(in, 0)}));
 
     const TestServer& server = Vsftpd();
-    w.main.ServerTextEdited(server.host + ":" + server.user + ":" + server.password + ":" +
-                            std::to_string(server.port));
-    w.main.btnConnectClick();
-    ASSERT_TRUE(w.loop.RunUntil(
-        [&] { return w.main.State == ssIdle || w.main.State == ssDisconnected; }, 15000));
-    ASSERT_EQ(w.main.State, ssIdle) << w.window.LogText().toStdString();
+    ASSERT_TRUE(w.LogIn(server)) << w.window.LogText().toStdString();
     const int hello = PaneRow(remoteModel, "hello.txt");
     ASSERT_GE(hello, 0);
     // Rows within one pane are not a transfer.
