@@ -95,6 +95,8 @@ TEST(TransferRun, AFileThatFailsIsCountedAndTheRunGoesOn) {
     ASSERT_TRUE(s.Idle()) << s.Log();
     EXPECT_EQ(s.main.RunFailures, 1);
     EXPECT_NE(s.Log().find("1 个文件传输失败."), std::string::npos) << s.Log();
+    EXPECT_EQ(s.ui.panel1, "1 个文件传输失败.") << "the status bar keeps it in sight";
+    EXPECT_EQ(s.main.FailedFiles, std::vector<std::string>{"/no-such-file.bin"});
     EXPECT_TRUE(FileExists(s.local.File("hello.txt")));
     EXPECT_FALSE(FileExists(s.local.File("missing.bin")));
 
