@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -591,6 +592,15 @@ void TCustomQuillSocket::SendDataBuffer() {
     constexpr size_t kSendPerEvent = 16 * kFileChunk;
     size_t sentNow = 0;
     while (sendFile_ >= 0 && Connected()) {
+        if (SendBuffer.empty() && !ConvertLineEnds && !sendfileRefused_) {
+            if (sentNow >= kSendPerEvent) {
+                wantWrite_ = true;
+                UpdateWatch();
+                return;
+            }
+            if (SendFileDirect(kSendPerEvent - sentNow, sentNow)) return;
+            continue;
+        }
         if (SendBuffer.empty()) {
             if (!ReadFileChunk()) {
                 SendBuffer.clear();
@@ -618,6 +628,35 @@ void TCustomQuillSocket::SendDataBuffer() {
         sentNow += static_cast<size_t>(n);
         if (OnProgress) OnProgress(static_cast<std::int32_t>(n));
     }
+}
+
+bool TCustomQuillSocket::SendFileDirect(size_t most, size_t& sentNow) {
+    // Binary data goes from the file to the socket inside the kernel, without a copy through the
+    // program's memory. True when this event's sending is over (waiting, ended or failed).
+    ssize_t n = sendfile(handle_, sendFile_, nullptr, most);
+    if (n < 0 && errno == EINTR) return false;
+    if (n < 0) {
+        const int error = errno;
+        if (error == EINVAL || error == ENOSYS) {
+            // A file the kernel cannot send from: plain reads and sends from here on.
+            sendfileRefused_ = true;
+            return false;
+        }
+        if (error == EAGAIN || error == EWOULDBLOCK) {
+            wantWrite_ = true;
+            UpdateWatch();
+            return true;
+        }
+        SocketError(LastError(), true, "SendDataBuffer");
+        return true;
+    }
+    if (n == 0) {
+        EndSendFile(true);
+        return true;
+    }
+    sentNow += static_cast<size_t>(n);
+    if (OnProgress) OnProgress(static_cast<std::int32_t>(n));
+    return false;
 }
 
 void TCustomQuillSocket::EndSendFile(bool closeSocket) {

@@ -151,6 +151,8 @@ class TCustomQuillSocket {
     bool heldCr_ = false;        // a received CR whose LF may be in the next segment
     bool sentCr_ = false;        // the last byte read for sending was a CR
     int receiveFile_ = -1;
+    bool sendfileRefused_ = false;
+    bool SendFileDirect(size_t most, size_t& sentNow);
     int sendFile_ = -1;
     std::string streamBuffer_;
     std::string readBuffer_;  // file bytes before their line ends are converted
