@@ -47,6 +47,9 @@ void TFTPclient::SendRawCommand(const std::string& text) {
     // A raw command sent while a transfer runs (an ABOR typed by hand) must not take over that
     // transfer's completion.
     if (op_.kind == poNone || op_.ended) BeginOperation(poRaw);
+    // A command typed by hand may change the transfer type (TYPE, MODE, REIN...): the next
+    // transfer asks for its type again rather than trust what the engine last set.
+    typeInForce_.clear();
     SendCommand(text, csRaw);
 }
 

@@ -73,6 +73,49 @@ TEST(FtpTransfer, UnpreparableLocalFilesFailAtOnce) {
     EXPECT_EQ(s.h.WaitForCompletion(300), "timeout") << "no completion follows";
 }
 
+// TYPE is asked for only when a transfer needs another type than the server accepted last. A
+// refused TYPE, or a command typed by hand (which may have changed it), makes the next transfer
+// ask again.
+TEST(FtpTransfer, TypeIsSentOnlyWhenItChanges) {
+    FakeSession s;
+    // The steps of one transfer after its TYPE exchange (if any).
+    auto transfer = [&](std::vector<FakeStep> type, const char* command) {
+        std::vector<FakeStep> steps = std::move(type);
+        for (FakeStep step :
+             {ExpectThenSend("PASV", s.Pasv()), Expect(command), Send("150 here\r\n"), AcceptData(),
+              SendData("x"), CloseData(), Send("226 done\r\n")})
+            steps.push_back(step);
+        return steps;
+    };
+    std::vector<FakeStep> script;
+    for (const auto& part :
+         {transfer({ExpectThenSend("TYPE A", "200 ok\r\n")}, "LIST"),    // asked
+          transfer({}, "LIST"),                                          // in force: not asked
+          transfer({ExpectThenSend("TYPE I", "504 no\r\n")}, "RETR f"),  // refused
+          transfer({ExpectThenSend("TYPE I", "200 ok\r\n")}, "RETR f"),  // so asked again
+          std::vector<FakeStep>{ExpectThenSend("TYPE A", "200 typed by hand\r\n")},
+          transfer({ExpectThenSend("TYPE I", "200 ok\r\n")}, "RETR f")})  // asked after it
+        script.insert(script.end(), part.begin(), part.end());
+    s.Start(script);
+    s.h.ftp.List();
+    ASSERT_EQ(s.h.WaitForCompletion(), "listed") << s.server.Describe();
+    s.h.ftp.List();
+    ASSERT_EQ(s.h.WaitForCompletion(), "listed") << s.server.Describe();
+    s.h.ftp.TransferMode = BinaryTransfer;
+    s.h.ftp.RemoteFile = "f";
+    for (int i = 0; i < 2; ++i) {
+        s.h.ftp.LocalFile = s.dir.File("f" + std::to_string(i));
+        s.h.ftp.GetFile(false, false, 0);
+        ASSERT_EQ(s.h.WaitForCompletion(), "received") << s.server.Describe();
+    }
+    s.h.ftp.SendRawCommand("TYPE A");
+    ASSERT_EQ(s.h.WaitForCompletion(), "raw") << s.server.Describe();
+    s.h.ftp.LocalFile = s.dir.File("f2");
+    s.h.ftp.GetFile(false, false, 0);
+    ASSERT_EQ(s.h.WaitForCompletion(), "received") << s.server.Describe();
+    EXPECT_TRUE(s.server.WaitFinished(3000)) << s.server.Describe();
+}
+
 TEST(FtpTransfer, SingleCommandsAndTheirStates) {
     FakeSession s;
     s.Start({ExpectThenSend("CWD /missing", "550 no\r\n"),
