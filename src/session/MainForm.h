@@ -426,7 +426,6 @@ class TfrmMain {
     void ShowTransferDisplay();
     void HideTransferDisplay();
     void ResetFileProgress();
-    void RecomputeQueueTotals();
     void StartTransferTimer();
     void StopTransferTimer();
     void FileSizeReported(const std::string& sizeText);
@@ -435,8 +434,8 @@ class TfrmMain {
     std::uint32_t lastShownSecond_ = 0;
     TTransferWatch transferWatch_;
     EventLoop::TimerId transferTimer_ = 0;
-    std::int64_t queueBytesLeft_ = 0;
-    std::int64_t queueFilesLeft_ = 0;
+    // What the opening reply's size added to the queue's bytes, for a file listed without one.
+    std::int64_t sizeFromReply_ = 0;
     bool haltRequested_ = false;
     bool runUpload_ = false;
     bool directDownload_ = false;  // the file in progress is not the queue's first entry

@@ -30,7 +30,6 @@ void TfrmMain::TransferSelection(bool remote, const std::string& intoFolder) {
     SetState(remote ? ssReceiving : ssSending);
     StartRun();
     QueueSelection(remote, intoFolder);
-    ShowTransferDisplay();
     QueueStep();
 }
 
@@ -70,7 +69,6 @@ void TfrmMain::UploadDroppedFiles(const std::vector<std::string>& paths) {
     SetState(ssSending);
     StartRun();
     AddToQueue(QueueFileDrop(paths, RemoteDirectory));
-    ShowTransferDisplay();
     QueueStep();
 }
 

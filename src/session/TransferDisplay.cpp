@@ -32,16 +32,10 @@ void TfrmMain::HideTransferDisplay() {
 void TfrmMain::ResetFileProgress() {
     StopTransferTimer();
     lastShownSecond_ = 0;
+    sizeFromReply_ = 0;
     transferWatch_.Reset();
     fileProgress_ = TProgressView{};
     if (transferDisplayShown_) ui_.FileProgressChanged(fileProgress_);
-}
-
-void TfrmMain::RecomputeQueueTotals() {
-    const QueueTotals totals = ComputeQueueTotals(Queue.Entries());
-    queueBytesLeft_ = totals.totalBytes;
-    queueFilesLeft_ = totals.filesLeft;
-    ui_.SetApplicationTitle(kQueueWaitingTitle);
 }
 
 void TfrmMain::StartTransferTimer() {
@@ -60,8 +54,8 @@ void TfrmMain::FileSizeReported(const std::string& sizeText) {
     const std::int64_t reported = QueueSizeTextToNumber(sizeText);
     if (FTP.ExpectedSize > 0 || FTP.TransferMode == AsciiTransfer || CurrentFileSize >= reported)
         return;
+    sizeFromReply_ = reported - CurrentFileSize;
     CurrentFileSize = reported;
-    queueBytesLeft_ += reported;
 }
 
 void TfrmMain::TransferTimerTick(std::uint32_t now) {
@@ -103,13 +97,18 @@ void TfrmMain::TransferTimerTick(std::uint32_t now) {
         case TWatchVerdict::Carry:
             break;
     }
+    // The queue's totals are added up here, once a second, rather than at every file: a queue of
+    // many files would otherwise cost the square of its length.
+    const QueueTotals totals =
+        directDownload_ ? QueueTotals{} : ComputeQueueTotals(Queue.Entries());
     TProgressInput input;
     input.seconds = seconds;
     input.bytesTransferred = FTP.BytesTransferred;
     input.resumePos = FTP.ResumePos;
     input.fileSize = CurrentFileSize;
-    input.queueBytesLeft = queueBytesLeft_;
-    input.filesLeft = queueFilesLeft_;
+    // A file outside the queue is all there is to the run.
+    input.queueBytesLeft = directDownload_ ? CurrentFileSize : totals.totalBytes + sizeFromReply_;
+    input.filesLeft = totals.filesLeft;
     input.showCps = settings_.showCps != 0;
     fileProgress_ = ComputeProgress(input);
     ui_.FileProgressChanged(fileProgress_);

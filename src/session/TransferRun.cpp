@@ -44,6 +44,17 @@ const TPaneRow* RowNamed(const TQuillListView& view, const std::string& name) {
     return nullptr;
 }
 
+// The rows of a listed folder as the expansion of a folder entry takes them.
+std::vector<TFolderRow> FolderRows(const TQuillListView& view) {
+    std::vector<TFolderRow> rows;
+    for (size_t i = 0; i < view.Count(); ++i) {
+        const TPaneRow& row = view.Row(i);
+        if (row.Caption != "..")
+            rows.push_back({row.Caption, row.SizeText, row.ImageIndex == kImageFolder});
+    }
+    return rows;
+}
+
 bool HasRows(const TQuillListView& view) {
     for (size_t i = 0; i < view.Count(); ++i)
         if (view.Row(i).Caption != "..") return true;
@@ -55,7 +66,6 @@ bool HasRows(const TQuillListView& view) {
 void TfrmMain::StartQueueRun() {
     if (!CanStartQueue(Queue.Count(), Connected(), State == ssIdle || State == ssLoggedIn)) return;
     StartRun();
-    ShowTransferDisplay();
     QueueStep();
 }
 
@@ -85,9 +95,6 @@ void TfrmMain::DirectDownload(const std::string& localPath, const std::string& r
     StartRun();
     directDownload_ = true;
     CurrentFileSize = QueueSizeTextToNumber(sizeText);
-    queueBytesLeft_ = CurrentFileSize;
-    queueFilesLeft_ = 0;
-    ShowTransferDisplay();
     ResetFileProgress();
     ui_.SetStatusPanel(0, (resume ? "续传:" : "接收:") + std::string(ExtractFileName(localPath)) +
                               " (" + sizeText + " 字节)");
@@ -113,7 +120,6 @@ void TfrmMain::StartPendingRun() {
         return;
     }
     StartRun();
-    ShowTransferDisplay();
     QueueStep();
 }
 
@@ -126,6 +132,7 @@ void TfrmMain::StartRun() {
     FailedFiles.clear();
     haltRequested_ = false;
     FTP.BytesTransferred = 0;
+    ShowTransferDisplay();
 }
 
 std::string TfrmMain::FailuresText() const {
@@ -156,7 +163,7 @@ void TfrmMain::QueueStep() {
         return;
     }
     ResetFileProgress();
-    RecomputeQueueTotals();
+    ui_.SetApplicationTitle(kQueueWaitingTitle);
     ui_.QueueChanged();
     KeepRestartFileCurrent();
     const TQueueEntry& entry = Queue[0];
@@ -230,12 +237,7 @@ void TfrmMain::RunListingDone() {
 
 void TfrmMain::ExpandRemoteFolder() {
     const TQueueEntry folder = Queue[0];
-    std::vector<TFolderRow> rows;
-    for (size_t i = 0; i < RemoteView.Count(); ++i) {
-        const TPaneRow& row = RemoteView.Row(i);
-        if (row.Caption == "..") continue;
-        rows.push_back({row.Caption, row.SizeText, row.ImageIndex == kImageFolder});
-    }
+    const std::vector<TFolderRow> rows = FolderRows(RemoteView);
     RemoveHead();
     std::string error;
     if (!rows.empty() || !settings_.skipDir) CreateDirectories(folder.Target, 0755, error);
@@ -253,12 +255,7 @@ void TfrmMain::ExpandRemoteFolder() {
 void TfrmMain::ExpandLocalFolder() {
     const TQueueEntry folder = Queue[0];
     RemoveHead();
-    std::vector<TFolderRow> rows;
-    for (size_t i = 0; i < LocalView.Count(); ++i) {
-        const TPaneRow& row = LocalView.Row(i);
-        if (row.Caption == "..") continue;
-        rows.push_back({row.Caption, row.SizeText, row.ImageIndex == kImageFolder});
-    }
+    const std::vector<TFolderRow> rows = FolderRows(LocalView);
     TQueueEntry here = folder;
     here.Source = LocalDirectory;
     here.Target = IncludeTrailingSeparator(RemoteDirectory);
