@@ -100,6 +100,7 @@ void TfrmMain::RefreshLocal() {
 
 TfrmMain::~TfrmMain() {
     StopTransferTimer();
+    StopRestartFileWrites();
     FTP.OnFtpInfo = nullptr;
     FTP.OnFtpError = nullptr;
     FTP.OnFtpQuit = nullptr;

@@ -418,6 +418,9 @@ class TfrmMain {
     void FTPFileStored();
     void FTPDirectoryCreated();
     void KeepRestartFileCurrent();
+    void StopRestartFileWrites();
+    EventLoop::TimerId restartWriteTimer_ = 0;
+    bool restartFileStale_ = false;  // the queue moved on since the restart file was written
     void CountFailure(const std::string& remotePath);
     // Whether the run goes on with the existing target (resume set in ResumePos), or the entry is
     // skipped or the run cancelled (both already done).

@@ -147,13 +147,29 @@ void TfrmMain::CountFailure(const std::string& remotePath) {
 }
 
 void TfrmMain::KeepRestartFileCurrent() {
-    // A crash, a kill or a power cut must not lose the batch: the restart file follows every step
-    // of a run against a stored site.
+    // A crash, a kill or a power cut must not lose the batch: the restart file follows the run
+    // against a stored site. It is rewritten (and synced) at most once a second, so a run of many
+    // small files does not pay a file write per file; what a crash leaves is at most a second
+    // behind, and files done in that second are found whole and resumed as such.
     if (!settingsFile_ || CurrentSite.empty()) return;
+    if (restartWriteTimer_ != 0) {
+        restartFileStale_ = true;
+        return;
+    }
     std::string error;
     if (!quillon::KeepInterruptedQueue(dataDirectory_, *settingsFile_, CurrentSite, Queue.Entries(),
                                        error))
         LogLine(error, lcError);
+    restartWriteTimer_ = loop_.SingleShot(1000, [this] {
+        restartWriteTimer_ = 0;
+        if (std::exchange(restartFileStale_, false) && TransferInProgress())
+            KeepRestartFileCurrent();
+    });
+}
+
+void TfrmMain::StopRestartFileWrites() {
+    if (restartWriteTimer_ != 0) loop_.KillTimer(std::exchange(restartWriteTimer_, 0));
+    restartFileStale_ = false;
 }
 
 void TfrmMain::QueueStep() {
@@ -468,6 +484,7 @@ void TfrmMain::EndRun(bool forceList) {
 void TfrmMain::CloseRun() {
     PendingAction = paNone;
     HideTransferDisplay();
+    StopRestartFileWrites();
     // The batch ended here, not by a crash or the program's end: nothing to restart.
     if (Queue.Empty() && settingsFile_ && !CurrentSite.empty()) {
         DeleteRestartFile(dataDirectory_);
