@@ -51,6 +51,8 @@ DialogResult GuiUserInterface::ShowMessage(MessageKind kind, const std::string& 
                                            MessageButtons buttons) {
     QMessageBox box(IconOf(kind), QApplication::applicationName(), ToQString(text),
                     ButtonsOf(buttons), window_);
+    // Messages carry server replies and file names: shown as they are, never as rich text.
+    box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
         case QMessageBox::Ok:
             return DialogResult::Ok;

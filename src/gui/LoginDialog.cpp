@@ -23,6 +23,7 @@ LoginDialog::LoginDialog(const std::string& text, LoginPromptMode mode, const st
     auto* layout = new QVBoxLayout(this);
     lblKey_ = new QLabel(this);
     lblKey_->setObjectName("lblKey");
+    lblKey_->setTextFormat(Qt::PlainText);  // the server's challenge
     // The challenge must be copied exactly into the one-time-password calculator.
     lblKey_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(lblKey_);

@@ -16,6 +16,8 @@ namespace {
 QLabel* NamedLabel(const char* name, const std::string& text, QWidget* parent) {
     auto* label = new QLabel(ToQString(text), parent);
     label->setObjectName(name);
+    // The names come from the server: never read as rich text.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

@@ -33,6 +33,16 @@ TEST(ResumeDialog, TextsOfBothSides) {
     EXPECT_EQ(DuplicateHeadline(true, "b"), "重复的远程文件:b");
 }
 
+// A server names its files as it likes; markup in a name stays text.
+TEST(ResumeDialog, AFileNameWithMarkupIsShownAsText) {
+    TDuplicateFacts facts = Download(false, true);
+    facts.name = "<b>big</b><img src=x>";
+    TfrmResume dialog(facts);
+    QLabel* label = Find<QLabel>(dialog, "lblDuplicate");
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), Utf8("重复的本地文件:<b>big</b><img src=x>"));
+}
+
 TEST(ResumeDialog, EachButtonGivesItsAnswer) {
     struct Case {
         const char* button;
