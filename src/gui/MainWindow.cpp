@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -502,7 +503,10 @@ bool MainWindow::FileDropEvent(bool toQueue, QDropEvent* drop) {
     if (toQueue) {
         controller_->QueueFilesDropped(paths);
     } else if (controller_->OnFileDrop) {
-        controller_->OnFileDrop(TfrmMain::TDropTarget::RemotePane, paths);
+        // An upload run may ask questions (modal dialogs): not inside the drag's own loop.
+        QTimer::singleShot(0, this, Guarded([this, paths] {
+                               controller_->OnFileDrop(TfrmMain::TDropTarget::RemotePane, paths);
+                           }));
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QMenu>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
@@ -148,7 +149,10 @@ bool MainWindow::PaneRowsDropEvent(bool toRemote, QWidget* viewport, const TDrag
     auto* view = qobject_cast<QAbstractItemView*>(viewport->parentWidget());
     const int onto = view ? view->indexAt(drop->position().toPoint()).row() : -1;
     SelectPaneRows(fromRemote ? remotePane_ : localPane_, rows.rows);
-    controller_->RowsDroppedOnPane(toRemote, fromRemote, onto);
+    // The run may ask about a file that exists (a modal dialog): not inside the drag's own loop.
+    QTimer::singleShot(0, this, Guarded([this, toRemote, fromRemote, onto] {
+                           controller_->RowsDroppedOnPane(toRemote, fromRemote, onto);
+                       }));
     return true;
 }
 

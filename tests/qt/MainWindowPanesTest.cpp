@@ -281,6 +281,7 @@ TEST(MainWindowPanes, FilesDroppedFromTheFileManagerReachTheQueueOrTheController
     EXPECT_EQ(queue.data(queue.index(0, 2)).toString(), "~/a b.txt");
     EXPECT_EQ(main.Queue[1].Kind, qkFolderUpload);
     EXPECT_EQ(queue.data(queue.index(1, 2)).toString(), QString::fromUtf8("~/目录/"));
+    QApplication::processEvents();  // the remote pane's drop reaches the controller from the loop
     ASSERT_EQ(remoteDrops.size(), 1u);
     EXPECT_EQ(remoteDrops[0], expected);
 }

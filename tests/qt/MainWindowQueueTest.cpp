@@ -441,6 +441,8 @@ TEST(MainWindowQueue, PaneRowsDroppedOnTheOtherPaneTransferAtOnce) {
     // Onto the local folder row: the file comes down into that folder.
     const QPoint onIn = localPane.visualRect(localModel.index(in, 0)).center();
     ASSERT_TRUE(QueueWindow::DropOn(localPane, onIn, remoteModel, {remoteModel.index(hello, 0)}));
+    EXPECT_EQ(w.main.State, ssIdle) << "the run starts after the drop's own handling";
+    QApplication::processEvents();
     EXPECT_EQ(w.main.State, ssReceiving);
     EXPECT_TRUE(w.window.Progress()->isVisible()) << "the run shows the transfer display";
     ASSERT_TRUE(w.loop.RunUntil([&] { return w.main.State == ssIdle; }, 15000));
