@@ -173,8 +173,6 @@ void MainWindow::BuildQuickConnectBar() {
             Guarded(fieldEdited(TfrmMain::TQuickField::Port)));
     auto enter = Guarded([this] {
         controller_->QuickConnectEnter();
-        // A new quick connection goes to the top of the server box's list.
-        ReloadHistory();
         UpdateControls();
     });
     connect(txtFTPServer_->lineEdit(), &QLineEdit::returnPressed, this, enter);
@@ -183,7 +181,6 @@ void MainWindow::BuildQuickConnectBar() {
     connect(txtPort_, &QLineEdit::returnPressed, this, enter);
     connect(btnConnect_, &QPushButton::clicked, this, Guarded([this] {
                 controller_->btnConnectClick();
-                ReloadHistory();
                 UpdateControls();
             }));
     connect(btnDisconnect_, &QPushButton::clicked, this, Guarded([this] {

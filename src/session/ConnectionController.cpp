@@ -257,6 +257,8 @@ void TfrmMain::ConnectRoutineSteps() {
     if (CurrentSite.empty() && history_) {
         history_->RecordHistory(settings_.keepHistory, Fields.server, Fields.user, Fields.password,
                                 Fields.port);
+        // Whichever command connected (button, menu, toolbar, Enter), the server box shows it.
+        ui_.HistoryChanged();
     }
     if (Session.transferMode) {
         TransferModeText = quillon::TransferModeText(static_cast<int>(*Session.transferMode));

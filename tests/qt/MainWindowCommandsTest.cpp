@@ -510,6 +510,20 @@ TEST(MainWindowCommands, TheWindowsPartsHaveNamesAndTabWalksThemInOrder) {
     EXPECT_EQ(walked, order);
 }
 
+// Whichever command connects, the server box's list offers the new connection at once.
+TEST(MainWindowCommands, ConnectingFromTheMenuAddsTheServerToTheBoxsList) {
+    TestWindow t;
+    ASSERT_EQ(t.window.ServerBox()->count(), 0);
+    t.window.Controller().ServerTextEdited("127.0.0.1:1");  // refused: nothing to wait for
+    QAction* connect = MenuBarAction(t.window, "mnuConnect");
+    t.window.UpdateControls();
+    ASSERT_TRUE(connect->isEnabled());
+    connect->trigger();
+    ASSERT_EQ(t.window.ServerBox()->count(), 1);
+    EXPECT_TRUE(t.window.ServerBox()->itemText(0).contains("127.0.0.1"));
+    t.loop.RunUntil([&] { return t.window.Controller().State == ssDisconnected; }, 5000);
+}
+
 TEST(MainWindowCommands, ClearingTheHistoryEmptiesTheServerBoxsList) {
     TestWindow t;
     t.history.RecordHistory(true, "ftp.example.invalid", "anonymous", "", "21");
