@@ -56,8 +56,10 @@ void MainWindow::PrepareBookmarksMenu() {
 }
 
 void MainWindow::EditBookmarks() {
+    // The site is taken now: the session may change while the dialog is open.
+    const std::string site = controller_->CurrentSite;
     TfrmBookmark dialog(controller_->SiteBookmarks(), this);
-    if (dialog.exec() == QDialog::Accepted) controller_->BookmarksEdited(dialog.Bookmarks());
+    if (dialog.exec() == QDialog::Accepted) controller_->BookmarksEdited(site, dialog.Bookmarks());
     PrepareBookmarksMenu();
 }
 

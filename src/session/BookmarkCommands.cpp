@@ -46,12 +46,14 @@ std::vector<Bookmark> TfrmMain::SiteBookmarks() const {
     return ReadBookmarks(*sites_, CurrentSite);
 }
 
-void TfrmMain::BookmarksEdited(const std::vector<Bookmark>& bookmarks) {
-    if (!sites_ || CurrentSite.empty()) return;
-    RewriteBookmarks(*sites_, CurrentSite, bookmarks);
+void TfrmMain::BookmarksEdited(const std::string& site, const std::vector<Bookmark>& bookmarks) {
+    // The session may have moved to another site while the editor was open: the bookmarks
+    // belong to the site they were read from.
+    if (!sites_ || site.empty()) return;
+    RewriteBookmarks(*sites_, site, bookmarks);
     // The editor's work is kept at once, not only when the program ends.
     sites_->FlushStats();
-    Bookmarks.LoadBookmarks(*sites_, CurrentSite);
+    if (site == CurrentSite) Bookmarks.LoadBookmarks(*sites_, CurrentSite);
     ui_.StateChanged();
 }
 

@@ -334,7 +334,7 @@ class TfrmMain {
     void GoToBookmark(size_t item);
     std::vector<Bookmark> SiteBookmarks() const;
     // The bookmark editor's OK: the site's bookmarks become exactly these, in this order.
-    void BookmarksEdited(const std::vector<Bookmark>& bookmarks);
+    void BookmarksEdited(const std::string& site, const std::vector<Bookmark>& bookmarks);
 
     // ---- reporting --------------------------------------------------------------------------
     void LogLine(const std::string& text, int colour);

@@ -221,12 +221,21 @@ TEST(BookmarkCommands, TheEditorsListReplacesTheStoredOneInTheFile) {
     ASSERT_EQ(edited.size(), 2u);
     edited.erase(edited.begin());
     edited[0].directory = "/srv/";
-    s.main.BookmarksEdited(edited);
+    s.main.BookmarksEdited("home", edited);
     SiteStore reread{s.dir.File("sites.ini"), s.dir.File("stats.dat")};
     EXPECT_EQ(ReadBookmarks(reread, "home"), (std::vector<Bookmark>{{"two", "/srv/"}}));
     EXPECT_EQ(reread.Stats().ReadString("home", "ConnectCount", ""), "3");
     EXPECT_EQ(reread.Stats().ReadString("home", "f2", ""), "");
     EXPECT_EQ(s.main.Bookmarks.Items().back().caption, "two");
+
+    // Edited while the session moved on to another site: the list goes to the site it came
+    // from, and the current site's menu is left alone.
+    const std::vector<BookmarkMenuItem> menu = s.main.Bookmarks.Items();
+    s.main.BookmarksEdited("elsewhere", {{"far", "/far/"}});
+    SiteStore again{s.dir.File("sites.ini"), s.dir.File("stats.dat")};
+    EXPECT_EQ(ReadBookmarks(again, "elsewhere"), (std::vector<Bookmark>{{"far", "/far/"}}));
+    EXPECT_EQ(ReadBookmarks(again, "home"), (std::vector<Bookmark>{{"two", "/srv/"}}));
+    EXPECT_EQ(s.main.Bookmarks.Items().size(), menu.size());
 }
 
 TEST(BookmarkCommands, AddingAfterTheMenuDroppedItsItemsKeepsTheStoredOnes) {
