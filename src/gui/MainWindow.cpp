@@ -285,8 +285,7 @@ void MainWindow::BuildPanes() {
     console_ = new TWinConsole(main.Memo1, this);
     console_->setObjectName("Memo1");
     console_->SelectColor = QColor(0, 255, 0);
-    main.Memo1.URLText.Enabled = true;
-    main.Memo1.URLText.Clickable = true;
+    main.MarkLogLinks(true);
     console_->OnUrlClick = [this](const std::string& url) { UrlClicked(url); };
 
     panes_ = new QSplitter(Qt::Horizontal, this);
@@ -771,9 +770,8 @@ void MainWindow::RestoreLayout(IniFile& file, bool firstRun) {
     if (isVisible()) ApplySplitterSizes();
     TfrmMain& main = *controller_;
     main.ApplyMenuStates(layout_.showLinks, layout_.resolveFile);
-    main.LocalView.SetSortState(layout_.sortLocalColumn, layout_.sortLocalAscend);
-    main.RemoteView.SetSortState(layout_.sortRemoteColumn, layout_.sortRemoteAscend);
-    main.LocalView.Resort();
+    main.ApplySortState(layout_.sortLocalColumn, layout_.sortLocalAscend, layout_.sortRemoteColumn,
+                        layout_.sortRemoteAscend);
     localModel_->Reload();
     // Widths the user set are kept only for panes that do not size their columns themselves.
     auto setWidths = [](QTreeView* pane, std::initializer_list<int> widths) {

@@ -53,6 +53,18 @@ void TfrmMain::ApplyOrdering(bool mixed) {
     RemoteView.Resort();
 }
 
+void TfrmMain::ApplySortState(int localColumn, bool localAscending, int remoteColumn,
+                              bool remoteAscending) {
+    LocalView.SetSortState(localColumn, localAscending);
+    RemoteView.SetSortState(remoteColumn, remoteAscending);
+    LocalView.Resort();
+}
+
+void TfrmMain::MarkLogLinks(bool clickable) {
+    Memo1.URLText.Enabled = clickable;
+    Memo1.URLText.Clickable = clickable;
+}
+
 void TfrmMain::TransferModeClicked() {
     TransferModeText = NextTransferModeText(TransferModeText);
     ui_.TransferModeChanged();

@@ -184,6 +184,12 @@ class TfrmMain {
     // Whether both panes mix folders and files in one alphabetical order ("AlphaSort"); the rows
     // are ordered again at once.
     void ApplyOrdering(bool mixed);
+    // The sorting the window layout kept: column and direction of each pane; the local rows are
+    // ordered again at once (the remote ones with their next listing).
+    void ApplySortState(int localColumn, bool localAscending, int remoteColumn,
+                        bool remoteAscending);
+    // Whether addresses in the log are marked as links a click can follow (the window's log).
+    void MarkLogLinks(bool clickable);
 
     // ---- the queue run: files and whole trees, one entry after the other
     // ------------------------- The queue command and the pending actions after login: runs the
