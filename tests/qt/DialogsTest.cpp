@@ -17,6 +17,7 @@
 #include "gui/MainWindow.h"
 #include "gui/MessageWindow.h"
 #include "platform/IniFile.h"
+#include "qt/DialogControls.h"
 #include "qt/QtEventLoop.h"
 #include "qt/TestWindow.h"
 #include "settings/Settings.h"
@@ -53,15 +54,8 @@ QPushButton* ButtonWithText(QWidget& parent, const QString& text) {
 // open is cancelled, so a failing check never leaves the test waiting on it.
 LoginPromptResult Prompt(GuiUserInterface& ui, const std::string& text, LoginPromptMode mode,
                          const std::string& user, const std::function<void(QDialog&)>& act) {
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        ran = true;
-        act(*dialog);
-        if (dialog->isVisible()) dialog->reject();
-    });
-    LoginPromptResult result = ui.LoginPrompt(text, mode, user);
+    LoginPromptResult result;
+    const bool ran = AnswerModal<QDialog>(act, [&] { result = ui.LoginPrompt(text, mode, user); });
     EXPECT_TRUE(ran) << "the login prompt was not modal";
     return result;
 }

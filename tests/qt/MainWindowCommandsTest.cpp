@@ -29,6 +29,7 @@
 #include "gui/PaneItemModel.h"
 #include "gui/QueueItemModel.h"
 #include "gui/WinConsole.h"
+#include "qt/DialogControls.h"
 #include "qt/TestWindow.h"
 #include "session/CommandTable.h"
 #include "session/MainForm.h"
@@ -203,13 +204,8 @@ TEST(MainWindowCommands, TheLinkSwitchIsCheckedAndTheTypeDialogsOpen) {
           std::pair<const char*, const char*>{"mnuRenameTypes", "重命名类型"}}) {
         SCOPED_TRACE(item);
         QString opened;
-        QTimer::singleShot(0, [&] {
-            if (QWidget* dialog = QApplication::activeModalWidget()) {
-                opened = dialog->windowTitle();
-                dialog->close();
-            }
-        });
-        MenuBarAction(t.window, item)->trigger();
+        AnswerModal<QDialog>([&](QDialog& dialog) { opened = dialog.windowTitle(); },
+                             [&] { MenuBarAction(t.window, item)->trigger(); });
         EXPECT_EQ(opened, QString::fromUtf8(caption));
     }
 }
@@ -369,16 +365,14 @@ TEST(MainWindowCommands, GroupSelectAsksWithItsBoxAndSelectsTheMatches) {
     FillLocalPane(t);
     t.window.LocalPane()->clearSelection();
     QString title, prompt;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        if (!box) return;
-        title = box->windowTitle();
-        prompt = box->labelText();
-        box->setTextValue("*.txt");
-        box->accept();
-    });
-    MenuBarAction(t.window, "mnuGroupSelect")->trigger();
-    QApplication::processEvents();
+    AnswerModal<QInputDialog>(
+        [&](QInputDialog& box) {
+            title = box.windowTitle();
+            prompt = box.labelText();
+            box.setTextValue("*.txt");
+            box.accept();
+        },
+        [&] { MenuBarAction(t.window, "mnuGroupSelect")->trigger(); });
     EXPECT_EQ(title, QString::fromUtf8("组选择"));
     EXPECT_EQ(prompt, QString::fromUtf8("输入选择条件"));
     EXPECT_EQ(LocalSelectedRows(t), std::vector<int>{1});

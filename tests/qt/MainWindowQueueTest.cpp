@@ -254,15 +254,13 @@ TEST(MainWindowQueue, EditTargetRetargetsTheSelectedRows) {
     w.Fill({"a", "b"});
     w.Select({1});
     QString asked;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        if (!box) return;
-        asked = box->textValue();
-        box->setTextValue("/elsewhere/b.bin");
-        box->accept();
-    });
-    w.Trigger("queEditTarget");
-    QApplication::processEvents();
+    AnswerModal<QInputDialog>(
+        [&](QInputDialog& box) {
+            asked = box.textValue();
+            box.setTextValue("/elsewhere/b.bin");
+            box.accept();
+        },
+        [&] { w.Trigger("queEditTarget"); });
     EXPECT_EQ(asked, "/tmp/in/b");
     EXPECT_EQ(w.Model().data(w.Model().index(1, 2)).toString(), "/elsewhere/b.bin");
     EXPECT_EQ(w.Model().data(w.Model().index(0, 2)).toString(), "/tmp/in/a");
@@ -396,17 +394,13 @@ TEST(MainWindowQueue, SaveCommandWritesTheQueueFromTheSaveDialog) {
     TempDir dir;
     w.Fill({"a", "b"});
     const std::string path = dir.File("out.qqf");
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<TfrmQueue*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        seen = true;
-        Find<QRadioButton>(*dialog, "rdoQQF")->click();
-        Find<QLineEdit>(*dialog, "txtPathname")->setText(QString::fromStdString(path));
-        Find<QPushButton>(*dialog, "btnSave")->click();
-    });
-    w.Trigger("queSaveQueue");
-    QApplication::processEvents();
+    const bool seen = AnswerModal<TfrmQueue>(
+        [&](TfrmQueue& dialog) {
+            Find<QRadioButton>(dialog, "rdoQQF")->click();
+            Find<QLineEdit>(dialog, "txtPathname")->setText(QString::fromStdString(path));
+            Find<QPushButton>(dialog, "btnSave")->click();
+        },
+        [&] { w.Trigger("queSaveQueue"); });
     ASSERT_TRUE(seen) << "no save dialog";
     ASSERT_TRUE(std::filesystem::exists(path));
     w.Trigger("queClear");

@@ -17,6 +17,7 @@
 #include "gui/BookmarkDialog.h"
 #include "gui/PaneItemModel.h"
 #include "platform/PasswordScramble.h"
+#include "qt/DialogControls.h"
 #include "qt/TestWindow.h"
 #include "support/TestServers.h"
 
@@ -109,16 +110,14 @@ TEST(SiteSession, BookmarksAreAddedVisitedAndEdited) {
     ASSERT_NE(add, nullptr);
     ASSERT_TRUE(add->isEnabled());
     QString title, prompt;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        if (!box) return;
-        title = box->windowTitle();
-        prompt = box->labelText();
-        box->setTextValue(QString::fromUtf8("第一"));
-        box->accept();
-    });
-    add->trigger();
-    QApplication::processEvents();
+    AnswerModal<QInputDialog>(
+        [&](QInputDialog& box) {
+            title = box.windowTitle();
+            prompt = box.labelText();
+            box.setTextValue(QString::fromUtf8("第一"));
+            box.accept();
+        },
+        [&] { add->trigger(); });
     EXPECT_EQ(title, QString::fromUtf8("添加书签"));
     EXPECT_EQ(prompt, QString::fromUtf8("书签名称"));
     EXPECT_EQ(ReadBookmarks(t.sites, kSite), (std::vector<Bookmark>{{"第一", "/dir1/"}}));
@@ -134,20 +133,17 @@ TEST(SiteSession, BookmarksAreAddedVisitedAndEdited) {
     EXPECT_EQ(t.window.RemotePathBox()->currentText(), "/dir1/");
 
     // The editor's OK writes the list to stats.dat.
-    bool edited = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<TfrmBookmark*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        dialog->SetEntryAsker([](const QString&, const Bookmark&) {
-            return Bookmark{"text", "/text/"};
-        });
-        dialog->findChild<QPushButton*>("btnAdd")->click();
-        dialog->findChild<QPushButton*>("btnOk")->click();
-        edited = true;
-    });
     QAction* edit = t.BookmarkItem("mnuEditBookmarks");
     ASSERT_TRUE(edit->isEnabled());
-    edit->trigger();
+    const bool edited = AnswerModal<TfrmBookmark>(
+        [](TfrmBookmark& dialog) {
+            dialog.SetEntryAsker([](const QString&, const Bookmark&) {
+                return Bookmark{"text", "/text/"};
+            });
+            dialog.findChild<QPushButton*>("btnAdd")->click();
+            dialog.findChild<QPushButton*>("btnOk")->click();
+        },
+        [&] { edit->trigger(); });
     ASSERT_TRUE(edited);
     SiteStore reread{t.dir.File("sites.ini"), t.dir.File("stats.dat")};
     EXPECT_EQ(ReadBookmarks(reread, kSite),
@@ -173,14 +169,14 @@ TEST(SiteSession, AQuickConnectionIsAddedAsASiteAndListedInTheSitesMenu) {
     t.window.UpdateControls();
     ASSERT_TRUE(add->isEnabled());
     bool answered = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || dialog->objectName() != "TfrmSiteGroup") return;
-        dialog->findChild<QLineEdit*>("txtSiteName")->setText(QString::fromUtf8("新站点"));
-        dialog->findChild<QPushButton*>("btnOk")->click();
-        answered = true;
-    });
-    add->trigger();
+    AnswerModal<QDialog>(
+        [&](QDialog& dialog) {
+            if (dialog.objectName() != "TfrmSiteGroup") return;
+            dialog.findChild<QLineEdit*>("txtSiteName")->setText(QString::fromUtf8("新站点"));
+            dialog.findChild<QPushButton*>("btnOk")->click();
+            answered = true;
+        },
+        [&] { add->trigger(); });
     ASSERT_TRUE(answered);
     EXPECT_EQ(t.main.CurrentSite, "新站点");
     EXPECT_EQ(t.sites.ReadSite("新站点").host, server.host);
