@@ -8,18 +8,6 @@
 
 namespace quillon {
 
-namespace {
-// The console shows "&&" as "&"; so does the terminal.
-std::string Unescape(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        out.push_back(text[i]);
-        if (text[i] == '&' && i + 1 < text.size() && text[i + 1] == '&') ++i;
-    }
-    return out;
-}
-}  // namespace
-
 TerminalUi::TerminalUi(TerminalAnswers answers, bool quiet)
     : answers_(std::move(answers)), quiet_(quiet), terminal_(isatty(STDERR_FILENO) == 1) {}
 
@@ -50,10 +38,10 @@ void TerminalUi::Note(const std::string& text) {
 
 void TerminalUi::LogAppended(const std::string& text, int colour) {
     const bool refusal = colour == 2 && !text.empty() && (text[0] == '4' || text[0] == '5');
-    if (colour == 3 || refusal) lastProblem_ = Unescape(text);
+    if (colour == 3 || refusal) lastProblem_ = UnescapeAmpersands(text);
     if (quiet_ && colour != 3) return;
     static const char* kColours[] = {nullptr, "\033[32m", "\033[34m", "\033[31m"};
-    Print(Unescape(text), colour >= 0 && colour <= 3 ? kColours[colour] : nullptr);
+    Print(UnescapeAmpersands(text), colour >= 0 && colour <= 3 ? kColours[colour] : nullptr);
 }
 
 void TerminalUi::SetStatusPanel(int panel, const std::string& text) {

@@ -6,6 +6,7 @@
 #include "gui/Guarded.h"
 #include "gui/MainWindow.h"
 #include "gui/QtText.h"
+#include "platform/Text.h"
 #include "session/CommandTable.h"
 #include "session/MainForm.h"
 #include "sites/SitesMenu.h"
@@ -42,7 +43,7 @@ void MainWindow::PrepareBookmarksMenu() {
         // A bookmark's "&" is part of its name, not an accelerator.
         const bool home = item.kind == BookmarkMenuItemKind::Home;
         auto* action = bookmarksMenu_->addAction(
-            ToQString(home ? item.caption : SiteMenuCaption(item.caption)));
+            ToQString(home ? item.caption : EscapeAmpersands(item.caption)));
         action->setObjectName(
             home ? QStringLiteral("mnuHomeDirectory")
                  : QStringLiteral("mnuBookmark%1").arg(i - BookmarkMenu::kFixedItems + 1));

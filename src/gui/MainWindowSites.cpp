@@ -10,6 +10,7 @@
 #include "gui/MainWindow.h"
 #include "gui/QtText.h"
 #include "gui/SiteGroupDialog.h"
+#include "platform/Text.h"
 #include "session/MainForm.h"
 #include "sites/SitesMenu.h"
 
@@ -36,7 +37,7 @@ void MainWindow::RebuildSitesMenu() {
                                              menuBar()->sizeHint().height());
     for (const TSitesMenuGroup& group : controller_->SitesMenu()) {
         // A group name is shown as it is, "&" included.
-        QMenu* submenu = groupMenu_->addMenu(ToQString(SiteMenuCaption(group.caption)));
+        QMenu* submenu = groupMenu_->addMenu(ToQString(EscapeAmpersands(group.caption)));
         for (std::size_t k = 0; k < group.siteCaptions.size(); ++k) {
             if (StartsMenuColumn(k, perColumn)) submenu->addSeparator();
             QAction* site = submenu->addAction(ToQString(group.siteCaptions[k]));

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "gui/QtText.h"
+#include "platform/Text.h"
 
 namespace quillon {
 namespace {
@@ -493,7 +494,8 @@ void TWinConsole::mouseReleaseEvent(QMouseEvent* event) {
     for (std::size_t i = start; b.line >= first && i <= last && i < lines.size(); ++i) {
         const auto [from, to] = SelectionIn(i, lines[i].Text.size());
         if (from >= to) continue;
-        selected.append(ShownText(std::string_view(lines[i].Text).substr(from, to - from)));
+        selected.append(
+            UnescapeAmpersands(std::string_view(lines[i].Text).substr(from, to - from)));
         selected.append("\r\n");
     }
     pressHit_.reset();

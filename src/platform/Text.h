@@ -34,4 +34,9 @@ std::optional<int> ParseInt32(std::string_view text);
 // move the cursor, retitle the window or hide text, and every name can still be told apart.
 std::string EscapeForTerminal(std::string_view text);
 
+// Menus, labels and the log take "&" for an accelerator: EscapeAmpersands doubles every "&" so a
+// text shows as itself; UnescapeAmpersands turns each doubled "&" back into one.
+std::string EscapeAmpersands(std::string_view text);
+std::string UnescapeAmpersands(std::string_view text);
+
 }  // namespace quillon

@@ -23,7 +23,7 @@ void TfrmMain::ConnectToMenuSite(const std::string& caption, int groupPosition) 
         }
         ShowDisconnected(false);
     }
-    Fields.server = SiteNameFromMenuCaption(caption);
+    Fields.server = UnescapeAmpersands(caption);
     ConnectionChanged = true;
     SelectedHistory = -1;
     SiteGroupPosition = groupPosition;

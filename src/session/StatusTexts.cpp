@@ -69,16 +69,6 @@ StatusText ConnectionStatusText(int number, std::string_view server, int port,
     return StatusText{true, text};
 }
 
-std::string EscapeAmpersands(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        out.push_back(c);
-        if (c == '&') out.push_back('&');
-    }
-    return out;
-}
-
 std::string TransferCompleteText(std::string_view addinfo, std::int64_t bytes,
                                  std::uint32_t elapsedMs, bool showCps) {
     std::uint32_t ms = elapsedMs == 0 ? 1 : elapsedMs;

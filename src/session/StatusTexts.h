@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Text.h"
+
 namespace quillon {
 
 // Colours of log lines.
@@ -24,9 +26,6 @@ struct StatusText {
 };
 StatusText ConnectionStatusText(int number, std::string_view server = {}, int port = 0,
                                 std::int64_t attempt = 0);
-
-// "&" doubled, as the console shows "&&" as one "&".
-std::string EscapeAmpersands(std::string_view text);
 
 // "传输完成: 10,240 字节 共 2.000 秒 (5.12 KB/s)" and the cps form; for the rate 0 ms counts as 1.
 std::string TransferCompleteText(std::string_view addinfo, std::int64_t bytes,

@@ -1,5 +1,7 @@
 #include "sites/SitesMenu.h"
 
+#include "platform/Text.h"
+
 namespace quillon {
 
 std::vector<TSitesMenuGroup> BuildSitesMenu(SiteStore& store) {
@@ -8,7 +10,7 @@ std::vector<TSitesMenuGroup> BuildSitesMenu(SiteStore& store) {
     for (const std::string& group : store.ReadGroups()) {
         TSitesMenuGroup item{group, position++, {}};
         for (const std::string& site : store.ReadGroupSites(group))
-            item.siteCaptions.push_back(SiteMenuCaption(site));
+            item.siteCaptions.push_back(EscapeAmpersands(site));
         menu.push_back(std::move(item));
     }
     if (menu.empty()) {
@@ -16,24 +18,6 @@ std::vector<TSitesMenuGroup> BuildSitesMenu(SiteStore& store) {
         menu.push_back(TSitesMenuGroup{kDefaultGroupName, 0, {}});
     }
     return menu;
-}
-
-std::string SiteMenuCaption(std::string_view siteName) {
-    std::string caption;
-    for (char c : siteName) {
-        if (c == '&') caption += '&';
-        caption += c;
-    }
-    return caption;
-}
-
-std::string SiteNameFromMenuCaption(std::string_view caption) {
-    std::string name;
-    for (size_t i = 0; i < caption.size(); ++i) {
-        name += caption[i];
-        if (caption[i] == '&' && i + 1 < caption.size() && caption[i + 1] == '&') ++i;
-    }
-    return name;
 }
 
 int ItemsPerMenuColumn(int screenHeight, int menuLineHeight) {

@@ -23,10 +23,6 @@ inline constexpr const char* kDefaultGroupName = "我的服务器";
 // (it reaches sites.ini with the next flush).
 std::vector<TSitesMenuGroup> BuildSitesMenu(SiteStore& store);
 
-// Menus take "&" for the accelerator: a site's "&" is doubled to show as itself.
-std::string SiteMenuCaption(std::string_view siteName);
-std::string SiteNameFromMenuCaption(std::string_view caption);
-
 // How many items fit one menu column on a screen of that height with menu lines of that height.
 int ItemsPerMenuColumn(int screenHeight, int menuLineHeight);
 // Whether the item at 0-based position starts a new column.

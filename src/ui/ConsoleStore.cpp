@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/Text.h"
 #include "ui/UrlRecognition.h"
 
 namespace quillon {
@@ -164,22 +165,12 @@ void TConsoleStore::Rewrap(std::size_t index) {
     if (atEnd) scrollPos_ = totalRows_;
 }
 
-std::string ShownText(std::string_view stored) {
-    std::string shown;
-    shown.reserve(stored.size());
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        shown.push_back(stored[i]);
-        if (stored[i] == '&' && i + 1 < stored.size() && stored[i + 1] == '&') ++i;
-    }
-    return shown;
-}
-
 std::optional<std::string> TConsoleStore::CopyAllText() const {
     if (lines_.empty()) return std::nullopt;
     std::string text;
     text.reserve(totalChars_ + 2 * lines_.size());
     for (const auto& line : lines_) {
-        text.append(ShownText(line.Text));
+        text.append(UnescapeAmpersands(line.Text));
         text.append("\r\n");
     }
     return text;
@@ -190,7 +181,7 @@ bool TConsoleStore::SaveToFile(const std::string& fileName, bool replace) const 
         fileName, replace ? std::ios::binary | std::ios::trunc : std::ios::binary | std::ios::app);
     if (!out) return false;
     for (const auto& line : lines_) {
-        const std::string shown = ShownText(line.Text);
+        const std::string shown = UnescapeAmpersands(line.Text);
         out.write(shown.data(), static_cast<std::streamsize>(shown.size()));
         out.put('\n');
     }

@@ -144,10 +144,6 @@ class TConsoleStore {
     std::uint64_t removedLines_ = 0;
 };
 
-// A line's text as the console draws it and as copying and saving give it: the log doubles every
-// "&" on the way in, and a doubled "&" is drawn as one.
-std::string ShownText(std::string_view stored);
-
 // Gives every word of the line that has a link shape the link style; the style in force before
 // the word resumes after it. A line without blanks is one word.
 void MarkUrls(TConsoleLine& line, const TURLData& style);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Text.h"
 #include "support/TempDir.h"
 
 namespace quillon::test {
@@ -27,9 +28,9 @@ TEST(SitesMenu, AStoreWithoutGroupsGetsTheDefaultGroup) {
 TEST(SitesMenu, CaptionsAndNamesRoundTrip) {
     for (const char* name : {"plain", "R&D", "&&", "a&"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(SiteNameFromMenuCaption(SiteMenuCaption(name)), name);
+        EXPECT_EQ(UnescapeAmpersands(EscapeAmpersands(name)), name);
     }
-    EXPECT_EQ(SiteMenuCaption("A&B&C"), "A&&B&&C");
+    EXPECT_EQ(EscapeAmpersands("A&B&C"), "A&&B&&C");
 }
 
 TEST(SitesMenu, LongMenusStartANewColumnEveryScreenful) {

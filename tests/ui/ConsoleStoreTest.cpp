@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/Text.h"
 #include "support/TempDir.h"
 #include "ui/ConsoleStore.h"
 #include "ui/UrlRecognition.h"
@@ -167,7 +168,7 @@ TEST(ConsoleStore, AmpersandsAreCopiedAndSavedAsShown) {
     struct Case {
         std::string stored, shown;
     } cases[] = {{"R&&D", "R&D"}, {"a && b", "a & b"}, {"&&&&", "&&"}, {"tail&", "tail&"}};
-    for (const auto& c : cases) EXPECT_EQ(ShownText(c.stored), c.shown) << c.stored;
+    for (const auto& c : cases) EXPECT_EQ(UnescapeAmpersands(c.stored), c.shown) << c.stored;
 
     // The log function doubles every "&" before a line is stored.
     TConsoleStore store;
