@@ -113,55 +113,19 @@ TEST(MainWindowCommands, MenuBarHoldsEveryMenuCommandWithItsCaption) {
     }
 }
 
-TEST(MainWindowCommands, MenuItemsAreEnabledByState) {
-    const TSessionState states[] = {ssDisconnected, ssConnecting, ssIdle, ssReceiving};
-    struct Row {
-        const char* name;
-        bool byState[4];  // disconnected, connecting, idle, transfer running
-    } rows[] = {
-        {"mnuConnect", {true, false, false, false}},
-        {"mnuDisconnect", {false, true, true, true}},
-        {"mnuReconnect", {false, false, true, true}},
-        {"mnuAbort", {false, true, true, true}},
-        {"mnuExit", {true, true, true, true}},
-        {"mnuRefreshRemote", {false, false, true, false}},
-        {"mnuRefreshLocal", {true, true, true, true}},
-        {"mnuRemoteParent", {false, false, true, false}},
-        {"mnuLocalParent", {true, true, true, false}},
-        {"mnuLocalLargeIcons", {true, true, true, true}},
-        {"mnuRemoteDetails", {true, true, true, true}},
-        {"queDelete", {true, true, true, true}},
-        {"queClear", {true, true, true, false}},
-        {"queMoveTop", {true, true, true, true}},
-        {"queSaveQueue", {true, true, true, true}},
-        {"queLoadQueue", {true, true, true, true}},
-        {"mnuTransfer", {false, false, true, false}},
-        {"mnuAddQueue", {true, true, true, true}},
-        {"popSelect", {true, true, true, true}},
-        {"mnuGroupSelect", {true, true, true, true}},
-        {"mnuFilter", {true, true, true, true}},
-        {"mnuFilterDirectories", {true, true, true, true}},
-        {"popSize", {true, true, true, true}},
-        {"mnuShowLinks", {true, true, true, true}},
-        {"mnuFlushCache", {true, false, true, false}},
-        {"mnuShowInfoPanel", {true, true, true, true}},
-        {"mnuHalt", {false, false, false, true}},
-        {"mnuManualDownload", {false, false, true, false}},
-        // No history, no site: nothing to clear, keep or bookmark.
-        {"mnuClearHistory", {false, false, false, false}},
-        {"mnuSaveLocalDir", {false, false, false, false}},
-        {"mnuAddBookmark", {false, false, false, false}},
-        {"mnuEditBookmarks", {false, false, false, false}},
-    };
-    for (size_t i = 0; i < std::size(states); ++i) {
+// The rules themselves are the command table's (tested there, state by state); here every menu
+// item of the window must follow its rule in each state.
+TEST(MainWindowCommands, MenuItemsFollowTheirRulesInEachState) {
+    for (const TSessionState state : {ssDisconnected, ssConnecting, ssIdle, ssReceiving}) {
         TestWindow t;
         Prepare(t);
-        t.main.SetState(states[i]);
-        for (const Row& row : rows) {
-            SCOPED_TRACE(std::string(row.name) + " in state " + std::to_string(states[i]));
-            QAction* action = MenuBarAction(t.window, row.name);
+        t.main.SetState(state);  // the window hears of it and checks its items again
+        for (const TCommand& command : Commands()) {
+            if (command.menu == TCommandMenu::None) continue;
+            SCOPED_TRACE(std::string(command.name) + " in state " + std::to_string(state));
+            QAction* action = MenuBarAction(t.window, command.name);
             ASSERT_NE(action, nullptr);
-            EXPECT_EQ(action->isEnabled(), row.byState[i]);
+            EXPECT_EQ(action->isEnabled(), command.enabled(t.main));
         }
     }
 }
