@@ -870,9 +870,9 @@ void MainWindow::ApplySettings(const Settings& settings) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!controller_ || controller_->CloseQuery()) {
+    if (controller_->CloseQuery()) {
         SaveLayout();
-        if (controller_) controller_->EndSession();
+        controller_->EndSession();
         event->accept();
     } else {
         event->ignore();

@@ -52,7 +52,6 @@ class TfrmQueue final : public QDialog {
     void SaveClicked();
 
     std::vector<TQueueEntry> entries_;
-    std::vector<std::string> dialEntries_;
     PathChooser chooser_;
     QLineEdit* txtHost_ = nullptr;
     QLineEdit* txtPort_ = nullptr;
