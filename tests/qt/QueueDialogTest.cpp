@@ -318,8 +318,9 @@ TEST(DialogQueue, FailedSaveShowsTheReasonAndKeepsTheOldFile) {
 
         std::string expected;
         ASSERT_FALSE(SaveQueueFromDialog(dialog.State(), path, entries, expected));
-        ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(MessageBoxText([&] { c.save->click(); }), ToQString(expected));
+        const QString shown = MessageBoxText([&] { c.save->click(); });
+        EXPECT_EQ(shown, ToQString(expected));
+        EXPECT_TRUE(shown.contains(QString::fromUtf8("含有换行符"))) << shown.toStdString();
         EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open for another try";
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(dir.Read("run.queue"), "the old queue\n");

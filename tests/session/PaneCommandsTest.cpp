@@ -258,12 +258,16 @@ TEST(BookmarkCommands, AddingAfterTheMenuDroppedItsItemsKeepsTheStoredOnes) {
 TEST(BookmarkCommands, GoingToABookmarkWaitsForAnIdleSession) {
     SiteSession s;
     s.main.Bookmarks.SetHomeDirectory("/home/");
+    const std::string before = s.main.RemoteDirectory;
     s.main.SetState(ssReceiving);
     s.main.GoToBookmark(3);
     EXPECT_EQ(s.main.State, ssReceiving) << "a transfer is not interrupted";
+    EXPECT_EQ(s.main.FTP.PendingOperation(), poNone) << "no directory change was started";
     s.main.SetState(ssIdle);
     s.main.GoToBookmark(99);
     EXPECT_EQ(s.main.State, ssIdle) << "no such item";
+    EXPECT_EQ(s.main.FTP.PendingOperation(), poNone);
+    EXPECT_EQ(s.main.RemoteDirectory, before);
 }
 
 TEST(BookmarkCommands, WithoutASiteSessionTheMenuKeepsOnlyItsFixedItems) {
