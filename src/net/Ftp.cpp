@@ -78,6 +78,8 @@ void TFTPclient::BeginOperation(PendingOperations kind) {
     op_ = Operation{};
     op_.kind = kind;
     success_ = true;
+    ++operationSerial_;
+    if (OnOperationBegun) OnOperationBegun(operationSerial_);
 }
 
 void TFTPclient::PostCompletion() {
@@ -88,7 +90,10 @@ void TFTPclient::PostCompletion() {
         op_.aborting = false;
     }
     StopTimeout();
-    PostForSession([this] { Completed(); }, "TFTPclient completion");
+    // The kind and serial are taken now: by the time the call runs, another operation may have
+    // begun (a single command's completion after an abort), and it must not end that one.
+    PostForSession([this, kind = op_.kind, serial = operationSerial_] { Completed(kind, serial); },
+                   "TFTPclient completion");
 }
 
 void TFTPclient::RaiseQuit() {
@@ -99,9 +104,13 @@ void TFTPclient::RaiseQuit() {
         "TFTPclient quit");
 }
 
-void TFTPclient::Completed() {
-    PendingOperations operation = op_.kind;
-    op_.kind = poNone;
+void TFTPclient::Completed(PendingOperations operation, std::uint64_t serial) {
+    if (serial == operationSerial_) op_.kind = poNone;
+    completingSerial_ = serial;
+    struct ClearCompleting {
+        std::uint64_t& serial;
+        ~ClearCompleting() { serial = 0; }
+    } clear{completingSerial_};
     auto raise = [](const std::function<void()>& event) {
         if (event) event();
     };
@@ -138,7 +147,8 @@ void TFTPclient::Completed() {
         case poDownload:
         case poUpload:
         case poListing:
-            dataSocket_.Disconnect();
+            // A stale completion leaves the data connection of the operation now running alone.
+            if (serial == operationSerial_) dataSocket_.Disconnect();
             if (success_) RaiseInfo(fiTransferComplete, "传输完成:");
             raise(operation == poDownload ? OnFileReceived
                   : operation == poUpload ? OnFileStored

@@ -100,6 +100,12 @@ class TFTPclient : public TCustomQuillSocket {
     bool ReplyDone() const { return op_.replyDone; }
     bool Aborting() const { return op_.aborting; }
     PendingOperations PendingOperation() const { return op_.kind; }
+    // Every operation the client begins gets the next serial number; a completion names the
+    // operation it ends by its serial, so a completion that arrives after another operation has
+    // begun is never taken for the new one's.
+    std::uint64_t OperationSerial() const { return operationSerial_; }
+    // While a completion event runs: the serial of the operation it ends (0 outside one).
+    std::uint64_t CompletingSerial() const { return completingSerial_; }
 
     // ---- events ----------------------------------------------------------------------------
     std::function<void(FtpInfo info, const std::string& addinfo)> OnFtpInfo;
@@ -116,6 +122,9 @@ class TFTPclient : public TCustomQuillSocket {
     std::function<void()> OnFtpQuit;
     std::function<void()> OnFileCHMOD;
     std::function<void()> OnRawCommand;
+    // An operation begins (called on the caller's stack, before anything is sent), with its
+    // serial: whoever started it can be told its completion apart from any other.
+    std::function<void(std::uint64_t serial)> OnOperationBegun;
 
     // ---- operations ------------------------------------------------------------------------
     // Starts a connect cycle of up to Retry attempts; ends with OnLoggedIn, fiConnectFailed or
@@ -204,6 +213,8 @@ class TFTPclient : public TCustomQuillSocket {
     };
     void BeginOperation(PendingOperations kind);
     Operation op_;
+    std::uint64_t operationSerial_ = 0;
+    std::uint64_t completingSerial_ = 0;
     bool success_ = false;
     bool fatalError_ = false;
     bool loggedIn_ = false;
@@ -231,7 +242,7 @@ class TFTPclient : public TCustomQuillSocket {
     void ControlClosed();
     void ControlTimeout();
     void ControlSocketError(const std::string& message, int code);
-    void Completed();
+    void Completed(PendingOperations operation, std::uint64_t serial);
     void DispatchReply(const std::string& line);
 
     // Login (state machine from the greeting to OnLoggedIn).

@@ -37,8 +37,7 @@ void TfrmMain::GoToBookmark(size_t item) {
     // A copy: the state change below lets the view rebuild the menu's items.
     const std::string directory = Bookmarks.Items()[item].directory;
     if (directory.empty()) return;
-    BeginRemoteCommand();
-    FTP.ChangeDir(directory);
+    ChangeRemoteDirectory(TDirectoryMove::To, directory);
 }
 
 std::vector<Bookmark> TfrmMain::SiteBookmarks() const {

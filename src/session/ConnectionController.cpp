@@ -5,6 +5,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "session/ListOperation.h"
 #include "session/MainForm.h"
 #include "session/StatusTexts.h"
 #include "settings/StoredPassword.h"
@@ -15,6 +16,7 @@ namespace quillon {
 TfrmMain::TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, SiteStore* sites,
                    ConnectionHistory* history, std::string dataDirectory)
     : FTP(loop),
+      operations_(loop),
       loop_(loop),
       ui_(ui),
       settings_(settings),
@@ -25,11 +27,26 @@ TfrmMain::TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, Site
     FTP.OnFtpQuit = [this] { FTPFtpQuit(); };
     FTP.OnFtpInfo = [this](FtpInfo info, const std::string& text) { FTPFtpInfo(info, text); };
     FTP.OnFtpError = [this](FtpError error, const std::string& text) { FTPFtpError(error, text); };
-    FTP.OnListingDone = [this] { FTPListingDone(); };
-    FTP.OnDirectoryChanged = [this] { FTPDirectoryChanged(); };
-    FTP.OnFileReceived = [this] { FTPFileReceived(); };
-    FTP.OnFileStored = [this] { FTPFileStored(); };
-    FTP.OnDirectoryCreated = [this] { FTPDirectoryCreated(); };
+    // Each completion goes to the operation that asked for it; what no operation asked for is the
+    // queue run's.
+    FTP.OnOperationBegun = [this](std::uint64_t serial) {
+        operations_.EngineOperationBegun(serial);
+    };
+    auto deliver = [this](TEngineEvent event, void (TfrmMain::*unclaimed)()) {
+        return [this, event, unclaimed] {
+            if (!operations_.Deliver(event, FTP.CompletingSerial()) && unclaimed)
+                (this->*unclaimed)();
+        };
+    };
+    FTP.OnListingDone = deliver(TEngineEvent::ListingDone, nullptr);
+    FTP.OnDirectoryChanged =
+        deliver(TEngineEvent::DirectoryChanged, &TfrmMain::FTPDirectoryChanged);
+    FTP.OnFileReceived = deliver(TEngineEvent::FileReceived, &TfrmMain::FTPFileReceived);
+    FTP.OnFileStored = deliver(TEngineEvent::FileStored, &TfrmMain::FTPFileStored);
+    FTP.OnDirectoryCreated =
+        deliver(TEngineEvent::DirectoryCreated, &TfrmMain::FTPDirectoryCreated);
+    operations_.OnEmpty = [this] { OperationsEnded(); };
+    operations_.OnTrace = [this](const std::string& line) { FTP.WriteLog("operation " + line); };
     OnStartQueue = [this] { StartQueueRun(); };
     OnFileDrop = [this](TDropTarget target, const std::vector<std::string>& paths) {
         if (target == TDropTarget::Queue)
@@ -202,7 +219,6 @@ void TfrmMain::ConnectRoutineSteps() {
     LoadGlobalDefaults();
     ListingCache.Forget();
     LinkTrail.clear();
-    PendingLink = false;
     if (!ScriptRunning) {
         Memo1.Clear();
         ui_.ClearLog();
@@ -360,7 +376,6 @@ const char* TfrmMain::MissingHost() const {
 }
 
 void TfrmMain::StartConnection() {
-    ForgetAbortedOperations();
     RefusedStartDirectory.clear();
     RefusedStartReply.clear();
     SetState(ssConnecting);
@@ -401,63 +416,34 @@ void TfrmMain::FTPLoggedIn() {
 }
 
 void TfrmMain::RefreshRemote() {
-    RemoteDirectory = CurrentRemotePath();
-    if (!settings_.autoRefresh && !ScriptRunning && !TransferInProgress()) {
-        Remote.ShowUnlisted(RemoteDirectory);
-        ui_.RemotePaneCleared();
-        EnterIdle();
-        return;
-    }
-    ListRemoteDirectory();
+    ListRemote(false);
 }
 
-void TfrmMain::ListRemoteDirectory() {
-    const bool stateAllowsCache = State == ssBusy || State == ssReceiving || State == ssIdle;
-    // A refresh of its own; a directory change (busy) or a transfer keeps its state, so the end
-    // of the listing knows what to continue.
-    if (State == ssIdle || State == ssLoggedIn) SetState(ssRefreshing);
-    ShowStatus(5);
-    switch (ChooseRemoteRefresh(ListingCache.Contains(RemoteDirectory), stateAllowsCache)) {
-        case TRemoteRefresh::ShowFromCache:
-            if (Remote.ShowFromCache(RemoteDirectory, FTP.ServerType, RemoteRules, FTP.Listing)) {
-                FinishRemoteListing(true);
-                return;
-            }
-            break;  // its file has gone: the entry was dropped
-        case TRemoteRefresh::DropAndList:
-            ListingCache.Drop(RemoteDirectory);
-            break;
-        case TRemoteRefresh::ListFromServer:
-            break;
-    }
-    Remote.BeginListing(RemoteDirectory, State != ssSending && State != ssDeletingTree);
-    ui_.RemotePaneCleared();
-    FTP.List();
+void TfrmMain::ListRemote(bool always) {
+    RunOperation(
+        std::make_unique<TListOperation>(
+            *this, always ? TListOperation::TMode::Always : TListOperation::TMode::AsSettingsSay),
+        [this](const TOperationResult&) { ContinueAfterListing(); });
 }
 
-void TfrmMain::FTPListingDone() {
-    if (State == ssDisconnected) return;
-    // A listing the user gave up on was finished then; its late end changes nothing.
-    if (std::exchange(listingGivenUp_, false)) return;
-    FinishRemoteListing(FTP.Success());
-}
-
-void TfrmMain::FinishRemoteListing(bool succeeded) {
-    LastListingSucceeded = succeeded && !listingAborted_;
-    if (std::exchange(listingAborted_, false))
-        Remote.AbandonListing(FTP.InitialDirectory, TransferInProgress());
-    else
-        Remote.FinishListing(FTP.InitialDirectory, TransferInProgress(), succeeded);
-    ui_.RemoteListingDone();
+void TfrmMain::ContinueAfterListing() {
+    // A session that closed meanwhile has nothing left to continue.
+    if (!Connected()) return;
     if (PendingAction == paSendQueue || PendingAction == paResumeQueue) {
         StartPendingRun();
         return;
     }
-    if (TransferInProgress()) {
-        RunListingDone();
-        return;
-    }
-    if (State == ssRefreshing || State == ssBusy || State == ssAborting) EnterIdle();
+    if (TransferInProgress()) RunListingDone();
+}
+
+bool TfrmMain::RunOperation(std::unique_ptr<TOperation> operation, TOperationDone done) {
+    return operations_.Run(std::move(operation), std::move(done));
+}
+
+void TfrmMain::OperationsEnded() {
+    // A command of its own leaves the session idle; a run it was part of goes on by itself.
+    if (State == ssRefreshing || State == ssBusy || State == ssAborting || State == ssIdle)
+        EnterIdle();
 }
 
 void TfrmMain::EnterIdle() {
@@ -484,14 +470,9 @@ void TfrmMain::ShowDisconnected(bool clearRemote) {
     Remote.PathBox = {};
     ui_.RemotePaneCleared();
     KeepAliveTicked = false;
-    ForgetAbortedOperations();
+    // Whatever ran in the session is over; whoever started it hears so.
+    operations_.Abandon(TOperationResult::Failure("服务器断开."));
     if (ScriptRunning && OnScriptStep) OnScriptStep();
-}
-
-void TfrmMain::ForgetAbortedOperations() {
-    listingAborted_ = false;
-    listingGivenUp_ = false;
-    commandAborted_ = false;
 }
 
 void TfrmMain::Disconnect() {
@@ -533,23 +514,12 @@ void TfrmMain::Abort() {
             FTP.AbortUrgent();
     } else if (State == ssDeletingTree) {
         ui_.SetStatusPanel(0, "Aborting");
-    } else if (listingAborted_) {
-        // Pressed again: the server has not ended the listing, so the session stops waiting.
-        listingGivenUp_ = true;
-        FinishRemoteListing(false);
-    } else if (FTP.PendingOperation() == poListing) {
-        // A raw ABOR would take the listing's replies for its own and the listing would never end;
-        // the client's abort ends it with its completion.
-        listingAborted_ = true;
-        SetState(ssAborting);
-        FTP.Abort();
+    } else if (operations_.Busy()) {
+        operations_.Cancel();
     } else if (State == ssIdle) {
         FTP.SendRawCommand("ABOR");
     } else {
-        // A single command such as a directory change: the session is free again at once and the
-        // pane keeps showing where it is; a late reply is looked at when it comes.
-        commandAborted_ = FTP.PendingOperation() != poNone;
-        if (commandAborted_) FTP.Abort();
+        if (FTP.PendingOperation() != poNone) FTP.Abort();
         EnterIdle();
     }
 }

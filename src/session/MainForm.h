@@ -12,6 +12,8 @@
 #include "net/Ftp.h"
 #include "platform/EventLoop.h"
 #include "session/ApplySite.h"
+#include "session/ChangeDirOperation.h"
+#include "session/OperationStack.h"
 #include "session/ServerText.h"
 #include "session/UserInterface.h"
 #include "settings/Bookmarks.h"
@@ -125,7 +127,6 @@ class TfrmMain {
     bool LastListingSucceeded = false;
 
     std::vector<TLinkTrailEntry> LinkTrail;
-    bool PendingLink = false;
 
     // Every state change of the controller goes through here, so the window can re-check which
     // controls are usable.
@@ -375,23 +376,36 @@ class TfrmMain {
     // The remote pane takes dropped files only while the session is idle.
     bool RemoteAcceptsDrops() const { return State == ssIdle; }
 
+    // ---- operations ----------------------------------------------------------------------------
+    // The operations running in the session, the outermost first.
+    const TOperationStack& Operations() const { return operations_; }
+    // Starts a command's operation when none runs; done hears its one result. False (nothing
+    // started) while another operation runs.
+    bool RunOperation(std::unique_ptr<TOperation> operation, TOperationDone done = {});
+
   private:
+    friend class TListOperation;
+    friend class TChangeDirOperation;
+    TOperationStack operations_;
+    // Where a session goes when its outermost operation has ended.
+    void OperationsEnded();
+    // The next step of a run or a pending action once the remote pane has been listed.
+    void ContinueAfterListing();
+    // Lists the current remote directory as an operation of its own.
+    void ListRemote(bool always);
+    void ChangeRemoteDirectory(TDirectoryMove move, const std::string& directory = {});
     void FTPLoggedIn();
     void FTPFtpQuit();
     void FTPFtpInfo(FtpInfo info, const std::string& addinfo);
     void FTPFtpError(FtpError error, const std::string& addinfo);
-    void FTPListingDone();
     void FTPDirectoryChanged();
     // The client's current directory with its trailing separator ("/" before the server said).
     std::string CurrentRemotePath() const;
-    void FinishRemoteListing(bool succeeded);
-    void ForgetAbortedOperations();
     // A remote command of its own (a directory change): busy, with its status text.
     void BeginRemoteCommand();
     // Changes back to where the current directory was entered through a link; false when it was
     // not entered through one.
     bool ReturnThroughLinkTrail();
-    void ChangeRemoteDirUp();
     // False (after telling the user) when the directory cannot be opened.
     bool EnterLocalDirectory(std::string directory);
     void ServerMessageStep(FtpInfo info, const std::string& addinfo);
@@ -466,14 +480,6 @@ class TfrmMain {
     // Lists the remote pane again (from the cache when it holds the directory) when it shows rows
     // and the session is idle, so that changed rules take effect.
     void ShowRemoteAgain();
-    // Lists RemoteDirectory (from the cache when the state allows), automatic listing or not.
-    void ListRemoteDirectory();
-    // Abort during a listing: the client is ending it, and the pane goes back to what it showed.
-    bool listingAborted_ = false;
-    // Abort pressed again before the listing ended: the session went on without it.
-    bool listingGivenUp_ = false;
-    // Abort during a single command: the session went idle without waiting for its reply.
-    bool commandAborted_ = false;
     std::string lastReply_;
 };
 

@@ -77,16 +77,14 @@ void TfrmMain::ShowRemoteAgain() {
     if (State != ssIdle || RemoteView.Empty()) return;
     // The cache keeps the raw lines, so the rows are rebuilt under the new rules without asking
     // the server again.
-    RemoteDirectory = CurrentRemotePath();
-    ListRemoteDirectory();
+    ListRemote(true);
 }
 
 void TfrmMain::RefreshRemoteFromServer() {
     if (State != ssIdle) return;
     // Asked for by the user, so listed even where directory changes are not listed by themselves.
-    RemoteDirectory = CurrentRemotePath();
-    ListingCache.Drop(RemoteDirectory);
-    ListRemoteDirectory();
+    ListingCache.Drop(CurrentRemotePath());
+    ListRemote(true);
 }
 
 void TfrmMain::FlushListingCache() {

@@ -76,8 +76,8 @@ bool TfrmMain::ReturnThroughLinkTrail() {
     return false;
 }
 
-void TfrmMain::ChangeRemoteDirUp() {
-    if (!ReturnThroughLinkTrail()) FTP.ChangeDirUp();
+void TfrmMain::ChangeRemoteDirectory(TDirectoryMove move, const std::string& directory) {
+    RunOperation(std::make_unique<TChangeDirOperation>(*this, move, directory));
 }
 
 void TfrmMain::RemoteDoubleClick(long row) {
@@ -88,43 +88,34 @@ void TfrmMain::RemoteDoubleClick(long row) {
         FileRowAction(true);
         return;
     }
-    BeginRemoteCommand();
-    if (target.ImageIndex == kImageParent) {
-        ChangeRemoteDirUp();
-        return;
-    }
-    if (target.ImageIndex == kImageLink) {
-        PendingLink = true;
-        LinkTrail.push_back({RemoteDirectory, ""});
-    }
-    FTP.ChangeDir(target.Caption);
+    if (target.ImageIndex == kImageParent)
+        ChangeRemoteDirectory(TDirectoryMove::Up);
+    else
+        ChangeRemoteDirectory(
+            target.ImageIndex == kImageLink ? TDirectoryMove::IntoLink : TDirectoryMove::To,
+            target.Caption);
 }
 
 void TfrmMain::RemoteEnter(long row) {
     // Changing directory in the middle of a transfer or another command would confuse both.
     const TPaneRow* found = SelectedRowAt(RemoteView, row);
     if (State != ssIdle || !found || found->ImageIndex == kImageFile) return;
-    const TPaneRow& target = *found;
-    BeginRemoteCommand();
-    if (target.ImageIndex == kImageParent) {
-        FTP.ChangeDir(ParentOfPath(RemoteDirectory));
+    if (found->ImageIndex == kImageParent) {
+        ChangeRemoteDirectory(TDirectoryMove::To, ParentOfPath(RemoteDirectory));
         return;
     }
-    std::string directory = RemoteDirectory;
-    directory += target.Caption;
-    FTP.ChangeDir(IncludeTrailingSeparator(directory));
+    ChangeRemoteDirectory(TDirectoryMove::To,
+                          IncludeTrailingSeparator(RemoteDirectory + found->Caption));
 }
 
 void TfrmMain::RemoteBackspace() {
     if (State != ssIdle || RemoteDirectory.size() <= 1) return;
-    BeginRemoteCommand();
-    ChangeRemoteDirUp();
+    ChangeRemoteDirectory(TDirectoryMove::Up);
 }
 
 void TfrmMain::RemotePathChosen(const std::string& path) {
     if (State != ssIdle || path.empty() || path == RemoteDirectory) return;
-    BeginRemoteCommand();
-    FTP.ChangeDir(path);
+    ChangeRemoteDirectory(TDirectoryMove::To, path);
 }
 
 void TfrmMain::RemoteParent() {
@@ -135,18 +126,12 @@ void TfrmMain::RemoteParent() {
     const std::string& path =
         shown ? box.Items[static_cast<std::size_t>(box.ItemIndex)] : RemoteDirectory;
     if (path.empty()) return;
-    BeginRemoteCommand();
-    FTP.ChangeDir(ParentOfPath(path));
+    ChangeRemoteDirectory(TDirectoryMove::To, ParentOfPath(path));
 }
 
 void TfrmMain::FTPDirectoryChanged() {
+    // The queue run's own directory changes (every other one is an operation's).
     const bool changed = FTP.Success();
-    if (std::exchange(commandAborted_, false)) {
-        // The change was aborted but answered after all: a change the server did make is
-        // followed, since the server now lists that directory; anything else is over.
-        if (State != ssIdle || !changed || CurrentRemotePath() == RemoteDirectory) return;
-        BeginRemoteCommand();
-    }
     if (TransferInProgress() && !changed && !Queue.Empty() && Queue[0].Kind == qkFolderDownload) {
         // A folder to download that cannot be entered is skipped; the run goes on.
         Queue.RemoveFirst();
@@ -161,21 +146,11 @@ void TfrmMain::FTPDirectoryChanged() {
         QueueStep();
         return;
     }
-    const bool enteredLink = std::exchange(PendingLink, false);
-    if (State == ssDeletingTree && !changed) {
-        EnterIdle();
-        return;
-    }
-    const std::string directory = CurrentRemotePath();
-    Remote.PathBox.InsertIfMissing(directory);
-    // A link the server refused to enter leaves its trail entry without a target, so ".." never
-    // matches it.
-    if (enteredLink && changed && !LinkTrail.empty()) LinkTrail.back().Target = directory;
-    if (changed) {
+    Remote.PathBox.InsertIfMissing(CurrentRemotePath());
+    if (changed)
         RefreshRemote();
-    } else {
+    else
         EnterIdle();
-    }
 }
 
 bool TfrmMain::EnterLocalDirectory(std::string directory) {

@@ -60,7 +60,8 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             if (!ScriptRunning) ShowDisconnected(false);
             return;
         case fiListProgress:
-            if (TransferInProgress() || disconnected || listingGivenUp_) return;
+            if (TransferInProgress() || disconnected || operations_.EngineOperationOrphaned())
+                return;
             ui_.SetStatusPanel(1, std::to_string(FTP.BytesTransferred) + " 字节已接收");
             return;
         case fiTransferComplete:
@@ -78,7 +79,8 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             return;
         }
         case fiListingLine:
-            if (disconnected || listingGivenUp_) return;
+            // The lines of a listing nobody waits for any more change nothing.
+            if (disconnected || operations_.EngineOperationOrphaned()) return;
             RemoteRules.TransferRunning = TransferInProgress();
             Remote.AddListingLine(FTP.ServerType, addinfo, RemoteRules);
             ui_.RemoteListingLine(addinfo);

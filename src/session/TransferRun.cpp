@@ -474,8 +474,7 @@ void TfrmMain::EndRun(bool forceList) {
     CloseRun();
     if (!Connected()) return;
     if (IncludeTrailingSeparator(RemoteDirectory) != RemoteBase || forceList || runUpload_) {
-        SetState(ssBusy);
-        FTP.ChangeDir(RemoteBase);
+        ChangeRemoteDirectory(TDirectoryMove::To, RemoteBase);
     } else {
         EnterIdle();
     }

@@ -117,7 +117,6 @@ TEST(RemoteNavigation, LinksAreLeftTheWayTheyWereEntered) {
     EXPECT_EQ(t.main.RemoteDirectory, "/home/");
     ASSERT_EQ(t.main.LinkTrail.size(), 2u);
     EXPECT_EQ(t.main.LinkTrail[1], (TLinkTrailEntry{"/home/", ""})) << "left incomplete";
-    EXPECT_FALSE(t.main.PendingLink);
 
     t.main.RemoteBackspace();
     ASSERT_TRUE(t.WaitForIdle());
