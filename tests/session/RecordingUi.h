@@ -67,8 +67,12 @@ struct RecordingUi : TUserInterface {
     }
     std::vector<std::string> duplicateQuestions;  // the headline names
     TDuplicateChoice duplicateAnswer = TDuplicateChoice::Skip;
-    TDuplicateChoice AskDuplicate(const TDuplicateFacts& facts, std::string&) override {
+    // With a rename answer: what the person types over the name the dialog offers.
+    std::function<std::string(const std::string& offered)> newNameFor;
+    TDuplicateChoice AskDuplicate(const TDuplicateFacts& facts, std::string& newName) override {
         duplicateQuestions.push_back(facts.name);
+        if (duplicateAnswer == TDuplicateChoice::Rename && newNameFor)
+            newName = newNameFor(facts.renameFrom);
         return duplicateAnswer;
     }
     void StateChanged() override { ++stateChanges; }
