@@ -12,4 +12,10 @@ std::string IncludeTrailingSeparator(std::string_view path);
 // The part after the last "/" (the whole text when there is none).
 std::string_view ExtractFileName(std::string_view path);
 
+// The folder part of a path up to and with its last "/" (empty when there is none).
+std::string ExtractFileDir(std::string_view path);
+
+// The path without one trailing "/" ("/" itself stays).
+std::string ExcludeTrailingSlash(std::string path);
+
 }  // namespace quillon

@@ -27,24 +27,19 @@ TfrmMain::TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, Site
     FTP.OnFtpQuit = [this] { FTPFtpQuit(); };
     FTP.OnFtpInfo = [this](FtpInfo info, const std::string& text) { FTPFtpInfo(info, text); };
     FTP.OnFtpError = [this](FtpError error, const std::string& text) { FTPFtpError(error, text); };
-    // Each completion goes to the operation that asked for it; what no operation asked for is the
-    // queue run's.
+    // Each completion goes to the operation that asked for it; one that nobody asked for (a raw
+    // command's, a keep-alive's) changes nothing.
     FTP.OnOperationBegun = [this](std::uint64_t serial) {
         operations_.EngineOperationBegun(serial);
     };
-    auto deliver = [this](TEngineEvent event, void (TfrmMain::*unclaimed)()) {
-        return [this, event, unclaimed] {
-            if (!operations_.Deliver(event, FTP.CompletingSerial()) && unclaimed)
-                (this->*unclaimed)();
-        };
+    auto deliver = [this](TEngineEvent event) {
+        return [this, event] { operations_.Deliver(event, FTP.CompletingSerial()); };
     };
-    FTP.OnListingDone = deliver(TEngineEvent::ListingDone, nullptr);
-    FTP.OnDirectoryChanged =
-        deliver(TEngineEvent::DirectoryChanged, &TfrmMain::FTPDirectoryChanged);
-    FTP.OnFileReceived = deliver(TEngineEvent::FileReceived, &TfrmMain::FTPFileReceived);
-    FTP.OnFileStored = deliver(TEngineEvent::FileStored, &TfrmMain::FTPFileStored);
-    FTP.OnDirectoryCreated =
-        deliver(TEngineEvent::DirectoryCreated, &TfrmMain::FTPDirectoryCreated);
+    FTP.OnListingDone = deliver(TEngineEvent::ListingDone);
+    FTP.OnDirectoryChanged = deliver(TEngineEvent::DirectoryChanged);
+    FTP.OnFileReceived = deliver(TEngineEvent::FileReceived);
+    FTP.OnFileStored = deliver(TEngineEvent::FileStored);
+    FTP.OnDirectoryCreated = deliver(TEngineEvent::DirectoryCreated);
     operations_.OnEmpty = [this] { OperationsEnded(); };
     operations_.OnTrace = [this](const std::string& line) { FTP.WriteLog("operation " + line); };
     OnStartQueue = [this] { StartQueueRun(); };
@@ -429,11 +424,7 @@ void TfrmMain::ListRemote(bool always) {
 void TfrmMain::ContinueAfterListing() {
     // A session that closed meanwhile has nothing left to continue.
     if (!Connected()) return;
-    if (PendingAction == paSendQueue || PendingAction == paResumeQueue) {
-        StartPendingRun();
-        return;
-    }
-    if (TransferInProgress()) RunListingDone();
+    if (PendingAction == paSendQueue || PendingAction == paResumeQueue) StartPendingRun();
 }
 
 bool TfrmMain::RunOperation(std::unique_ptr<TOperation> operation, TOperationDone done) {
@@ -441,9 +432,8 @@ bool TfrmMain::RunOperation(std::unique_ptr<TOperation> operation, TOperationDon
 }
 
 void TfrmMain::OperationsEnded() {
-    // A command of its own leaves the session idle; a run it was part of goes on by itself.
-    if (State == ssRefreshing || State == ssBusy || State == ssAborting || State == ssIdle)
-        EnterIdle();
+    // Every command leaves a connected session idle.
+    if (Connected()) EnterIdle();
 }
 
 void TfrmMain::EnterIdle() {
@@ -506,21 +496,13 @@ void TfrmMain::Abort() {
         ScriptRunning = false;
         return;
     }
-    if (TransferInProgress()) {
-        SetState(ssAborting);
-        if (FTP.IsWarFtpd())
-            FTP.Abort();
-        else
-            FTP.AbortUrgent();
+    if (operations_.Busy()) {
+        // The innermost operation stops; each one above it hears how its child ended.
+        operations_.Cancel();
     } else if (State == ssDeletingTree) {
         ui_.SetStatusPanel(0, "Aborting");
-    } else if (operations_.Busy()) {
-        operations_.Cancel();
     } else if (State == ssIdle) {
         FTP.SendRawCommand("ABOR");
-    } else {
-        if (FTP.PendingOperation() != poNone) FTP.Abort();
-        EnterIdle();
     }
 }
 

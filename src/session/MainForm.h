@@ -75,6 +75,9 @@ struct TLinkTrailEntry {
     friend bool operator==(const TLinkTrailEntry&, const TLinkTrailEntry&) = default;
 };
 
+// How the preparation of a queue entry's transfer went.
+enum class TEntryStart : std::uint8_t { Started, Skipped, RunCancelled };
+
 inline constexpr const char* kProgramTitle = "Quillon 2.7.6";
 
 class TfrmMain {
@@ -386,6 +389,10 @@ class TfrmMain {
   private:
     friend class TListOperation;
     friend class TChangeDirOperation;
+    friend class TRunOperation;
+    friend class TQueueRunOperation;
+    friend class TQueueEntryOperation;
+    friend class TDirectDownloadOperation;
     TOperationStack operations_;
     // Where a session goes when its outermost operation has ended.
     void OperationsEnded();
@@ -398,7 +405,11 @@ class TfrmMain {
     void FTPFtpQuit();
     void FTPFtpInfo(FtpInfo info, const std::string& addinfo);
     void FTPFtpError(FtpError error, const std::string& addinfo);
-    void FTPDirectoryChanged();
+    // A transfer that ended with a local file's error alone: its end, as the engine's completion
+    // would have reported it.
+    void PostLocalFileEnd(TEngineEvent event);
+    // Turns off calls posted for this controller when it goes.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // The client's current directory with its trailing separator ("/" before the server said).
     std::string CurrentRemotePath() const;
     // A remote command of its own (a directory change): busy, with its status text.
@@ -419,32 +430,40 @@ class TfrmMain {
     // The error to log when the route lacks a host (or a proxy lacks its address), else null.
     const char* MissingHost() const;
 
-    // The queue run (TransferRun.cpp).
-    void StartRun();
-    void QueueStep();
-    void DownloadHead();
-    void UploadHead();
+    // The queue run's part of the controller (TransferRun.cpp); the run's steps are operations
+    // (QueueRunOperation.cpp). resumed: a batch an interruption stopped goes on.
+    void RunQueue(bool resumed);
+    void StartRun(bool resumed);
+    // Prepare the head entry's transfer and start it, unless a rule skips it (it has then left the
+    // queue) or the user cancels the run.
+    TEntryStart DownloadHead(bool resumedBatch);
+    TEntryStart UploadHead(bool resumedBatch);
+    // The head folder entry, listed, is replaced by the entries of its rows.
     void ExpandRemoteFolder();
     void ExpandLocalFolder();
     void RemoveHead();
-    void SkipEntry(const std::string& word, const std::string& text);
-    void EndRun(bool forceList);
+    // Logs the skip and takes the head entry from the queue.
+    void SkipHead(const std::string& word, const std::string& text);
+    // A folder entry the skip list names is skipped (true).
+    bool SkippedFolder(const TQueueEntry& entry);
+    // The bookkeeping of a file's end: log, failures, statistics, dates. False when the run was
+    // aborted during the file.
+    bool DownloadEnded();
+    bool UploadEnded();
+    bool RunEndsAwayFromBase() const;
     // The end of a run apart from where the session goes next.
     void CloseRun();
-    void RunListingDone();
     // The queue run a login was to start (a URL naming a file, a site-queue file, a restart).
     void StartPendingRun();
-    void FTPFileReceived();
-    void FTPFileStored();
-    void FTPDirectoryCreated();
     void KeepRestartFileCurrent();
     void StopRestartFileWrites();
     EventLoop::TimerId restartWriteTimer_ = 0;
     bool restartFileStale_ = false;  // the queue moved on since the restart file was written
     void CountFailure(const std::string& remotePath);
     // Whether the run goes on with the existing target (resume set in ResumePos), or the entry is
-    // skipped or the run cancelled (both already done).
-    bool ResolveDuplicate(bool upload, std::int64_t targetSize, const std::string& targetDate);
+    // skipped (it has left the queue) or the run cancelled.
+    TEntryStart ResolveDuplicate(bool upload, std::int64_t targetSize,
+                                 const std::string& targetDate, bool resumedBatch);
     // The transfer display (TransferDisplay.cpp).
     void ShowTransferDisplay();
     void HideTransferDisplay();
@@ -452,6 +471,8 @@ class TfrmMain {
     void StartTransferTimer();
     void StopTransferTimer();
     void FileSizeReported(const std::string& sizeText);
+    // The file in progress was asked for by itself, not by the queue.
+    bool FileOutsideQueue() const;
     bool transferDisplayShown_ = false;
     TProgressView fileProgress_;
     std::uint32_t lastShownSecond_ = 0;
@@ -460,9 +481,6 @@ class TfrmMain {
     // What the opening reply's size added to the queue's bytes, for a file listed without one.
     std::int64_t sizeFromReply_ = 0;
     bool haltRequested_ = false;
-    bool runUpload_ = false;
-    bool directDownload_ = false;  // the file in progress is not the queue's first entry
-    std::string pendingRemoteFolder_;
     TSessionState state_ = ssStarting;
     IniFile* settingsFile_ = nullptr;
     EventLoop& loop_;

@@ -129,30 +129,6 @@ void TfrmMain::RemoteParent() {
     ChangeRemoteDirectory(TDirectoryMove::To, ParentOfPath(path));
 }
 
-void TfrmMain::FTPDirectoryChanged() {
-    // The queue run's own directory changes (every other one is an operation's).
-    const bool changed = FTP.Success();
-    if (TransferInProgress() && !changed && !Queue.Empty() && Queue[0].Kind == qkFolderDownload) {
-        // A folder to download that cannot be entered is skipped; the run goes on.
-        Queue.RemoveFirst();
-        QueueStep();
-        return;
-    }
-    if (TransferInProgress() && !changed && !Queue.Empty()) {
-        // The folder of a file to transfer cannot be entered: the file fails, the run goes on.
-        LogLine("错误: 无法进入目录, 跳过: " + Queue[0].Source, lcError);
-        CountFailure(Queue[0].Source);
-        Queue.RemoveFirst();
-        QueueStep();
-        return;
-    }
-    Remote.PathBox.InsertIfMissing(CurrentRemotePath());
-    if (changed)
-        RefreshRemote();
-    else
-        EnterIdle();
-}
-
 bool TfrmMain::EnterLocalDirectory(std::string directory) {
     // A folder that cannot be read would show as empty, as if it were; it is refused instead and
     // the pane stays where it was.

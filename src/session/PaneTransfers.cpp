@@ -27,10 +27,8 @@ void TfrmMain::QueueSelection(bool remote, const std::string& intoFolder) {
 
 void TfrmMain::TransferSelection(bool remote, const std::string& intoFolder) {
     if (State != ssIdle) return;
-    SetState(remote ? ssReceiving : ssSending);
-    StartRun();
     QueueSelection(remote, intoFolder);
-    QueueStep();
+    RunQueue(false);
 }
 
 void TfrmMain::FileRowAction(bool remote) {
@@ -66,10 +64,8 @@ void TfrmMain::RowsDroppedOnPane(bool toRemote, bool fromRemote, long ontoRow) {
 
 void TfrmMain::UploadDroppedFiles(const std::vector<std::string>& paths) {
     if (!RemoteAcceptsDrops()) return;
-    SetState(ssSending);
-    StartRun();
     AddToQueue(QueueFileDrop(paths, RemoteDirectory));
-    QueueStep();
+    RunQueue(false);
 }
 
 }  // namespace quillon

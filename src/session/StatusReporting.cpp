@@ -171,20 +171,25 @@ void TfrmMain::FTPFtpError(FtpError error, const std::string& addinfo) {
             return;
         case feLocalWriteFailed:
             LogLine("错误: 无法写入到本地文件 (" + addinfo + ").", lcError);
-            // Without a completion to follow, the run goes on from here, off the engine's stack.
-            if (FTP.PendingOperation() == poNone && TransferInProgress())
-                loop_.Post([this] { FTPFileReceived(); });
+            // Without a completion to follow, the operation that asked hears of the end from here,
+            // off the engine's stack.
+            if (FTP.PendingOperation() == poNone) PostLocalFileEnd(TEngineEvent::FileReceived);
             return;
         case feLocalReadFailed:
             LogLine("错误:无法打开本地文件来读取 (" + addinfo + ").", lcError);
-            if (FTP.PendingOperation() == poNone && TransferInProgress())
-                loop_.Post([this] { FTPFileStored(); });
+            if (FTP.PendingOperation() == poNone) PostLocalFileEnd(TEngineEvent::FileStored);
             return;
         case feDataAbort:
             LogLine("错误: 连接失败. 脚本中断.", lcError);
             if (ScriptRunning && OnScriptStep) OnScriptStep();
             return;
     }
+}
+
+void TfrmMain::PostLocalFileEnd(TEngineEvent event) {
+    loop_.Post([this, event, serial = FTP.OperationSerial(), token = std::weak_ptr<bool>(alive_)] {
+        if (token.lock()) operations_.Deliver(event, serial);
+    });
 }
 
 void TfrmMain::AppException(const std::string& where, const std::string& message) {

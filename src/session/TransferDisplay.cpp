@@ -6,6 +6,7 @@
 
 #include "platform/Tick.h"
 #include "session/MainForm.h"
+#include "session/QueueRunOperation.h"
 #include "session/StatusTexts.h"
 #include "transfer/QueueTotals.h"
 
@@ -77,7 +78,7 @@ void TfrmMain::TransferTimerTick(std::uint32_t now) {
         case TWatchVerdict::FileFinished:
             LogLine("传输的最终响应没有到达; 文件视为完成, 重新连接.", lcError);
             StopTransferTimer();
-            RemoveHead();
+            if (!FileOutsideQueue()) RemoveHead();
             if (!Queue.Empty()) {
                 ReconnectAndResume();
                 return;
@@ -99,20 +100,24 @@ void TfrmMain::TransferTimerTick(std::uint32_t now) {
     }
     // The queue's totals are added up here, once a second, rather than at every file: a queue of
     // many files would otherwise cost the square of its length.
-    const QueueTotals totals =
-        directDownload_ ? QueueTotals{} : ComputeQueueTotals(Queue.Entries());
+    const bool outsideQueue = FileOutsideQueue();
+    const QueueTotals totals = outsideQueue ? QueueTotals{} : ComputeQueueTotals(Queue.Entries());
     TProgressInput input;
     input.seconds = seconds;
     input.bytesTransferred = FTP.BytesTransferred;
     input.resumePos = FTP.ResumePos;
     input.fileSize = CurrentFileSize;
     // A file outside the queue is all there is to the run.
-    input.queueBytesLeft = directDownload_ ? CurrentFileSize : totals.totalBytes + sizeFromReply_;
+    input.queueBytesLeft = outsideQueue ? CurrentFileSize : totals.totalBytes + sizeFromReply_;
     input.filesLeft = totals.filesLeft;
     input.showCps = settings_.showCps != 0;
     fileProgress_ = ComputeProgress(input);
     ui_.FileProgressChanged(fileProgress_);
     ui_.SetApplicationTitle(fileProgress_.title);
+}
+
+bool TfrmMain::FileOutsideQueue() const {
+    return dynamic_cast<const TDirectDownloadOperation*>(operations_.Bottom()) != nullptr;
 }
 
 void TfrmMain::ReconnectAndResume() {

@@ -1,6 +1,6 @@
-// The queue run: the controller works through the queue one entry at a time, each step one client
-// operation, continuing in that operation's completion. A file entry is transferred and removed; a
-// folder entry is replaced by the entries of its folder, so a tree is walked depth-first.
+// The controller's part of a queue run: starting one, preparing the head entry's transfer (skip
+// rules, duplicates, names), expanding a listed folder into entries, the bookkeeping of a file's
+// end and the run's close. The run's order of steps is its operations' (QueueRunOperation.cpp).
 #include <algorithm>
 
 #include "platform/Files.h"
@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "session/MainForm.h"
+#include "session/QueueRunOperation.h"
 #include "session/StatusTexts.h"
 #include "transfer/DuplicateRule.h"
 #include "transfer/FolderExpansion.h"
@@ -24,17 +25,6 @@
 namespace quillon {
 
 namespace {
-
-// The folder part of a path, with its trailing separator.
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string WithoutTrailingSlash(std::string path) {
-    if (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
 
 // The row of a pane with that name (letter case ignored), or null.
 const TPaneRow* RowNamed(const TQuillListView& view, const std::string& name) {
@@ -55,18 +45,15 @@ std::vector<TFolderRow> FolderRows(const TQuillListView& view) {
     return rows;
 }
 
-bool HasRows(const TQuillListView& view) {
-    for (size_t i = 0; i < view.Count(); ++i)
-        if (view.Row(i).Caption != "..") return true;
-    return false;
-}
-
 }  // namespace
 
 void TfrmMain::StartQueueRun() {
     if (!CanStartQueue(Queue.Count(), Connected(), State == ssIdle || State == ssLoggedIn)) return;
-    StartRun();
-    QueueStep();
+    RunQueue(false);
+}
+
+void TfrmMain::RunQueue(bool resumed) {
+    RunOperation(std::make_unique<TQueueRunOperation>(*this, resumed));
 }
 
 void TfrmMain::HaltCommand() {
@@ -89,21 +76,8 @@ void TfrmMain::ManualDownload() {
 
 void TfrmMain::DirectDownload(const std::string& localPath, const std::string& remotePath,
                               bool resume, const std::string& sizeText) {
-    SetState(ssReceiving);
-    LocalDirectory = DirectoryOf(localPath);
-    RefreshLocal();
-    StartRun();
-    directDownload_ = true;
-    CurrentFileSize = QueueSizeTextToNumber(sizeText);
-    ResetFileProgress();
-    ui_.SetStatusPanel(0, (resume ? "续传:" : "接收:") + std::string(ExtractFileName(localPath)) +
-                              " (" + sizeText + " 字节)");
-    SetTransferModeFor(FTP, localPath, TransferModeText, settings_);
-    FTP.LocalFile = localPath;
-    FTP.RemoteFile = remotePath;
-    runUpload_ = false;
-    fileStartTime_ = FormatDateTime(SystemClock().Now());
-    FTP.GetFile(resume, ScriptRunning, 0);
+    RunOperation(
+        std::make_unique<TDirectDownloadOperation>(*this, localPath, remotePath, resume, sizeText));
 }
 
 void TfrmMain::ConnectAndRunQueue() {
@@ -113,23 +87,27 @@ void TfrmMain::ConnectAndRunQueue() {
 }
 
 void TfrmMain::StartPendingRun() {
-    if (PendingAction == paSendQueue) PendingAction = paNone;
+    // The pending action has done its work once the run starts: the run's own listings must not
+    // start it again.
+    const bool resumed = PendingAction == paResumeQueue;
+    PendingAction = paNone;
     if (Queue.Empty()) {
-        PendingAction = paNone;
         EnterIdle();
         return;
     }
-    StartRun();
-    QueueStep();
+    RunQueue(resumed);
 }
 
-void TfrmMain::StartRun() {
+void TfrmMain::StartRun(bool resumed) {
     RemoteBase = IncludeTrailingSeparator(RemoteDirectory.empty() ? "/" : RemoteDirectory);
     LocalBase = LocalDirectory;
     MoveAfterUpload = false;
     DuplicateAnswer = 0;
-    RunFailures = 0;
-    FailedFiles.clear();
+    // A batch resumed on a new connection is the same run: what failed before still failed.
+    if (!resumed) {
+        RunFailures = 0;
+        FailedFiles.clear();
+    }
     haltRequested_ = false;
     FTP.BytesTransferred = 0;
     ShowTransferDisplay();
@@ -172,83 +150,21 @@ void TfrmMain::StopRestartFileWrites() {
     restartFileStale_ = false;
 }
 
-void TfrmMain::QueueStep() {
-    if (Queue.Empty() || haltRequested_) {
-        haltRequested_ = false;
-        EndRun(false);
-        return;
-    }
-    ResetFileProgress();
-    ui_.SetApplicationTitle(kQueueWaitingTitle);
-    ui_.QueueChanged();
-    KeepRestartFileCurrent();
-    const TQueueEntry& entry = Queue[0];
-    const std::string folderName(ExtractFileName(WithoutTrailingSlash(entry.Target)));
-    switch (entry.Kind) {
-        case qkFolderDownload:
-            if (settings_.skipDirectories && CheckSkip(settings_, folderName)) {
-                SkipEntry("目录", entry.Target);
-                return;
-            }
-            SetState(ssReceiving);
-            FTP.ChangeDir(entry.Source);
-            return;
-        case qkFileDownload:
-            SetState(ssReceiving);
-            if (DirectoryOf(entry.Source) != RemoteDirectory)
-                FTP.ChangeDir(DirectoryOf(entry.Source));
-            else
-                DownloadHead();
-            return;
-        case qkFolderUpload: {
-            if (settings_.skipDirectories && CheckSkip(settings_, folderName)) {
-                SkipEntry("目录", entry.Target);
-                return;
-            }
-            SetState(ssSending);
-            pendingRemoteFolder_ = entry.Target.rfind("~/", 0) == 0
-                                       ? RemoteBase + entry.Target.substr(2)
-                                       : entry.Target;
-            pendingRemoteFolder_ = WithoutTrailingSlash(pendingRemoteFolder_);
-            LocalDirectory = IncludeTrailingSeparator(entry.Source);
-            RefreshLocal();
-            if (HasRows(LocalView) || !settings_.skipDir)
-                FTP.MakeDir(ApplyNameCase(pendingRemoteFolder_, settings_.forceLowerCase));
-            else
-                SkipEntry("空目录", LocalDirectory);
-            return;
-        }
-        case qkFileUpload: {
-            SetState(ssSending);
-            const std::string folder =
-                entry.Target.rfind("~/", 0) == 0 ? RemoteBase : DirectoryOf(entry.Target);
-            if (folder != RemoteDirectory)
-                FTP.ChangeDir(folder);
-            else
-                UploadHead();
-            return;
-        }
-    }
-}
-
 void TfrmMain::RemoveHead() {
     if (!Queue.Empty()) Queue.RemoveFirst();
     ui_.QueueChanged();
 }
 
-void TfrmMain::SkipEntry(const std::string& word, const std::string& text) {
+void TfrmMain::SkipHead(const std::string& word, const std::string& text) {
     LogLine(SkipEntryLine(word, text), lcNormal);
     RemoveHead();
-    QueueStep();
 }
 
-void TfrmMain::RunListingDone() {
-    if (Queue.Empty()) return;
-    const TQueueKind kind = Queue[0].Kind;
-    if (State == ssReceiving)
-        kind == qkFileDownload ? DownloadHead() : ExpandRemoteFolder();
-    else if (State == ssSending)
-        kind == qkFileUpload ? UploadHead() : ExpandLocalFolder();
+bool TfrmMain::SkippedFolder(const TQueueEntry& entry) {
+    const std::string folderName(ExtractFileName(ExcludeTrailingSlash(entry.Target)));
+    if (!settings_.skipDirectories || !CheckSkip(settings_, folderName)) return false;
+    SkipHead("目录", entry.Target);
+    return true;
 }
 
 void TfrmMain::ExpandRemoteFolder() {
@@ -265,7 +181,6 @@ void TfrmMain::ExpandRemoteFolder() {
     TQueueAddition addition = ExpandFolder(folder, rows);
     LogQueueLines(addition.log);
     Queue.InsertAtHead(addition.entries);
-    QueueStep();
 }
 
 void TfrmMain::ExpandLocalFolder() {
@@ -278,15 +193,14 @@ void TfrmMain::ExpandLocalFolder() {
     TQueueAddition addition = ExpandFolder(here, rows);
     LogQueueLines(addition.log);
     Queue.InsertAtHead(addition.entries);
-    QueueStep();
 }
 
-bool TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
-                                const std::string& targetDate) {
+TEntryStart TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
+                                       const std::string& targetDate, bool resumedBatch) {
     TDuplicateInput input;
     input.mode = upload ? settings_.uploadMode : settings_.resumeMode;
     input.answerForAll = DuplicateAnswer;
-    input.resumingBatch = PendingAction == paResumeQueue;
+    input.resumingBatch = resumedBatch;
     input.resumeSupported = FTP.ResumeSupported;
     input.scriptRunning = ScriptRunning;
     input.targetSize = targetSize;
@@ -310,8 +224,7 @@ bool TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
         if (int all = AnswerForAll(choice)) DuplicateAnswer = all;
         switch (choice) {
             case TDuplicateChoice::Cancel:
-                EndRun(false);
-                return false;
+                return TEntryStart::RunCancelled;
             case TDuplicateChoice::Skip:
             case TDuplicateChoice::SkipAll:
                 action = TDuplicateAction::Skip;
@@ -329,16 +242,16 @@ bool TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
         }
     }
     if (action == TDuplicateAction::Skip) {
-        SkipEntry("文件", FTP.RemoteFile);
-        return false;
+        SkipHead("文件", FTP.RemoteFile);
+        return TEntryStart::Skipped;
     }
     FTP.ResumePos = action == TDuplicateAction::Resume ? targetSize : 0;
-    return true;
+    return TEntryStart::Started;
 }
 
-void TfrmMain::DownloadHead() {
+TEntryStart TfrmMain::DownloadHead(bool resumedBatch) {
     const TQueueEntry entry = Queue[0];
-    const std::string localFolder = DirectoryOf(entry.Target);
+    const std::string localFolder = ExtractFileDir(entry.Target);
     if (localFolder != LocalDirectory) {
         std::string error;
         if (!DirectoryExists(localFolder)) CreateDirectories(localFolder, 0755, error);
@@ -355,13 +268,15 @@ void TfrmMain::DownloadHead() {
     }
     if ((settings_.skipNull && CurrentFileSize == 0 && sizeFromEntry) ||
         CheckSkip(settings_, std::string(ExtractFileName(FTP.LocalFile)))) {
-        SkipEntry("文件", FTP.RemoteFile);
-        return;
+        SkipHead("文件", FTP.RemoteFile);
+        return TEntryStart::Skipped;
     }
     SetTransferModeFor(FTP, FTP.LocalFile, TransferModeText, settings_);
     bool resume = false;
     if (FileExists(FTP.LocalFile) && DuplicateAnswer != 2) {
-        if (!ResolveDuplicate(false, TFTPclient::LocalFileSize(FTP.LocalFile), "")) return;
+        const TEntryStart answer =
+            ResolveDuplicate(false, TFTPclient::LocalFileSize(FTP.LocalFile), "", resumedBatch);
+        if (answer != TEntryStart::Started) return answer;
         resume = FTP.ResumePos > 0;
     }
     if (settings_.freeSpace) {
@@ -369,53 +284,48 @@ void TfrmMain::DownloadHead() {
         const std::int64_t free = FreeDiskSpace(LocalDirectory);
         if (free >= 0 && free < needed &&
             ui_.ShowMessage(MessageKind::Error, "没有足够的内存来下载当前文件. 无论如何都要继续 ?",
-                            MessageButtons::YesNo) != DialogResult::Yes) {
-            EndRun(false);
-            return;
-        }
+                            MessageButtons::YesNo) != DialogResult::Yes)
+            return TEntryStart::RunCancelled;
     }
     ui_.SetStatusPanel(0, (resume ? "续传:" : "接收:") + FTP.RemoteFile);
     FTP.LocalFile = ApplyNameCase(
         ApplyRenameRules(FTP.LocalFile, false, settings_.renameRules, Session.renameRules),
         settings_.forceLowerCase);
-    runUpload_ = false;
     fileStartTime_ = FormatDateTime(SystemClock().Now());
     FTP.GetFile(resume, ScriptRunning,
                 static_cast<std::int32_t>(std::min<std::int64_t>(CurrentFileSize, INT32_MAX)));
+    return TEntryStart::Started;
 }
 
-void TfrmMain::UploadHead() {
+TEntryStart TfrmMain::UploadHead(bool resumedBatch) {
     const TQueueEntry entry = Queue[0];
     const std::string name(ExtractFileName(entry.Target));
     FTP.LocalFile = entry.Source;
-    if (DirectoryOf(entry.Source) != LocalDirectory) {
-        LocalDirectory = DirectoryOf(entry.Source);
+    if (ExtractFileDir(entry.Source) != LocalDirectory) {
+        LocalDirectory = ExtractFileDir(entry.Source);
         RefreshLocal();
     }
     CurrentFileSize = QueueSizeTextToNumber(entry.SizeText);
     FTP.ResumePos = 0;
     FTP.RemoteFile = name;
     if ((settings_.skipNull && CurrentFileSize == 0) || CheckSkip(settings_, name)) {
-        SkipEntry("文件", name);
-        return;
+        SkipHead("文件", name);
+        return TEntryStart::Skipped;
     }
     if (const TPaneRow* row = RowNamed(RemoteView, name); row && DuplicateAnswer != 2) {
         CurrentFileSize = TFTPclient::LocalFileSize(FTP.LocalFile);
-        if (!ResolveDuplicate(true, QueueSizeTextToNumber(row->SizeText), row->DateText)) return;
+        const TEntryStart answer = ResolveDuplicate(true, QueueSizeTextToNumber(row->SizeText),
+                                                    row->DateText, resumedBatch);
+        if (answer != TEntryStart::Started) return answer;
     }
     SetTransferModeFor(FTP, FTP.LocalFile, TransferModeText, settings_);
     ui_.SetStatusPanel(0, "发送:" + name);
     FTP.RemoteFile = ApplyNameCase(
         ApplyRenameRules(FTP.RemoteFile, true, settings_.renameRules, Session.renameRules),
         settings_.forceLowerCase);
-    runUpload_ = true;
     fileStartTime_ = FormatDateTime(SystemClock().Now());
     FTP.PutFile(ScriptRunning);
-}
-
-void TfrmMain::FTPDirectoryCreated() {
-    if (State == ssSending && !pendingRemoteFolder_.empty())
-        FTP.ChangeDir(std::exchange(pendingRemoteFolder_, std::string()));
+    return TEntryStart::Started;
 }
 
 void TfrmMain::LogTransfer(bool upload) {
@@ -427,57 +337,31 @@ void TfrmMain::LogTransfer(bool upload) {
     if (!log.Enabled()) transferLogGivenUp_ = path;
 }
 
-void TfrmMain::FTPFileReceived() {
+bool TfrmMain::DownloadEnded() {
     LogTransfer(false);
     if (!FTP.Success()) CountFailure(FTP.RemoteFile);
-    PendingAction = paNone;
-    if (State != ssReceiving) {
-        RefreshLocal();
-        EndRun(false);
-        return;
-    }
+    if (State != ssReceiving) return false;
     if (FTP.Success() && !CurrentSite.empty() && sites_)
         sites_->RecordTransfer(CurrentSite, TransferDirection::Download, FTP.BytesTransferred);
     if (FTP.Success() && settings_.preserveDate) {
         if (const TPaneRow* row = RowNamed(RemoteView, FTP.RemoteFile))
             PreserveRemoteDate(FTP.LocalFile, row->DateText);
     }
-    if (std::exchange(directDownload_, false)) {
-        // A file outside the queue: the queue's entries stay as they are.
-        RefreshLocal();
-        EndRun(false);
-        return;
-    }
-    RemoveHead();
-    if (settings_.receiveRefresh) RefreshLocal();
-    QueueStep();
+    return true;
 }
 
-void TfrmMain::FTPFileStored() {
+bool TfrmMain::UploadEnded() {
     LogTransfer(true);
     if (!FTP.Success()) CountFailure(FTP.RemoteFile);
-    PendingAction = paNone;
-    if (State == ssAborting) {
-        EndRun(true);
-        return;
-    }
-    if (State != ssSending) return;
+    if (State != ssSending) return false;
     if (FTP.Success() && !CurrentSite.empty() && sites_)
         sites_->RecordTransfer(CurrentSite, TransferDirection::Upload, FTP.BytesTransferred);
     if (MoveAfterUpload && FTP.Success()) quillon::DeleteFile(FTP.LocalFile);
-    RemoveHead();
-    QueueStep();
+    return true;
 }
 
-void TfrmMain::EndRun(bool forceList) {
-    SetState(ssRefreshing);
-    CloseRun();
-    if (!Connected()) return;
-    if (IncludeTrailingSeparator(RemoteDirectory) != RemoteBase || forceList || runUpload_) {
-        ChangeRemoteDirectory(TDirectoryMove::To, RemoteBase);
-    } else {
-        EnterIdle();
-    }
+bool TfrmMain::RunEndsAwayFromBase() const {
+    return IncludeTrailingSeparator(RemoteDirectory) != RemoteBase;
 }
 
 void TfrmMain::CloseRun() {

@@ -1,0 +1,114 @@
+#pragma once
+// The queue run as operations. The run works through the queue one entry at a time, each entry a
+// child operation: a file is transferred and leaves the queue; a folder is entered, listed and
+// replaced by the entries of its rows, so a tree is walked depth-first. Every completion of the
+// engine reaches the entry that asked for it, and every entry's end reaches the run, which decides
+// what comes next; when the queue is done, halted or the run cancelled, the run goes back to the
+// folder it started in and ends with the failures it counted.
+#include <string>
+
+#include "session/Operation.h"
+
+namespace quillon {
+
+class TfrmMain;
+
+// What a run's end has in common, whether it ran the queue or one file outside it.
+class TRunOperation : public TOperation {
+  protected:
+    explicit TRunOperation(TfrmMain& main) : main_(main) {}
+    // Closes the run and goes back to the remote folder it started in (or lists the folder where
+    // files were uploaded), then ends.
+    void Finish();
+    void ChildEnded(TOperation& child, const TOperationResult& result) override;
+    // A child other than the way back ended.
+    virtual void EntryEnded(TOperation& child, const TOperationResult& result) = 0;
+
+    TfrmMain& main_;
+    // Files went up in this run: the remote folder is listed again at its end.
+    bool uploaded_ = false;
+
+  private:
+    TOperationResult Outcome() const;
+    bool returning_ = false;
+    bool cancelled_ = false;
+
+  public:
+    void NoteCancelled() { cancelled_ = true; }
+    void NoteUpload() { uploaded_ = true; }
+};
+
+class TQueueRunOperation final : public TRunOperation {
+  public:
+    // resumed: the run goes on with a batch a lost connection or the program's end interrupted;
+    // the first file that exists at its target is resumed without asking.
+    TQueueRunOperation(TfrmMain& main, bool resumed) : TRunOperation(main), resumed_(resumed) {}
+    const char* Name() const override { return "queue run"; }
+
+  protected:
+    void Start() override;
+    void EntryEnded(TOperation& child, const TOperationResult& result) override;
+
+  private:
+    void Step();
+    bool resumed_;
+};
+
+// The entry at the head of the queue: what it needs of the server, then its transfer or
+// expansion. It leaves the queue when it ends, except when the run is cancelled in its course.
+class TQueueEntryOperation final : public TOperation {
+  public:
+    TQueueEntryOperation(TfrmMain& main, TRunOperation& run, bool resumedBatch)
+        : main_(main), run_(run), resumedBatch_(resumedBatch) {}
+    const char* Name() const override { return "queue entry"; }
+    // A file's transfer was started (a resumed batch's first file has then been dealt with).
+    bool TransferStarted() const { return transferStarted_; }
+
+  protected:
+    void Start() override;
+    void EngineEvent(TEngineEvent event) override;
+    void ChildEnded(TOperation& child, const TOperationResult& result) override;
+    void Cancel() override;
+
+  private:
+    enum class TStep : unsigned char { EnterFolder, ListFolder, MakeFolder, Transfer };
+    void EnterFolder(const std::string& folder);
+    void FolderEntered(bool entered);
+    void FolderListed();
+    void StartTransfer();
+    void TransferEnded(bool upload);
+
+    TfrmMain& main_;
+    TRunOperation& run_;
+    bool resumedBatch_;
+    bool transferStarted_ = false;
+    TStep step_ = TStep::EnterFolder;
+    // Where a folder upload goes on the server.
+    std::string remoteFolder_;
+};
+
+// One file outside the queue ("手动下载"): the queue's entries stay as they are.
+class TDirectDownloadOperation final : public TRunOperation {
+  public:
+    TDirectDownloadOperation(TfrmMain& main, std::string localPath, std::string remotePath,
+                             bool resume, std::string sizeText)
+        : TRunOperation(main),
+          localPath_(std::move(localPath)),
+          remotePath_(std::move(remotePath)),
+          sizeText_(std::move(sizeText)),
+          resume_(resume) {}
+    const char* Name() const override { return "direct download"; }
+
+  protected:
+    void Start() override;
+    void EngineEvent(TEngineEvent event) override;
+    void EntryEnded(TOperation&, const TOperationResult&) override {}
+    void Cancel() override;
+
+  private:
+    std::string localPath_, remotePath_, sizeText_;
+    bool resume_;
+    bool transferring_ = false;
+};
+
+}  // namespace quillon
