@@ -306,7 +306,7 @@ int main(int argc, char** argv) {
         main.AskAboutInterruptedQueue();
     else if (interrupted && !o.quiet)
         ui.Note("an interrupted batch is kept; quillon-cli --yes resumes it");
-    const bool resuming = main.PendingAction == paResumeQueue && main.State != ssDisconnected;
+    const bool resuming = main.PendingAction() == paResumeQueue && main.State != ssDisconnected;
 
     int exitCode = 0;
     std::vector<std::string> notFound;

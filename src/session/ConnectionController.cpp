@@ -5,6 +5,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "session/ConnectOperation.h"
 #include "session/ListOperation.h"
 #include "session/MainForm.h"
 #include "session/StatusTexts.h"
@@ -23,7 +24,6 @@ TfrmMain::TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, Site
       sites_(sites),
       history_(history),
       dataDirectory_(IncludeTrailingSeparator(dataDirectory)) {
-    FTP.OnLoggedIn = [this] { FTPLoggedIn(); };
     FTP.OnFtpQuit = [this] { FTPFtpQuit(); };
     FTP.OnFtpInfo = [this](FtpInfo info, const std::string& text) { FTPFtpInfo(info, text); };
     FTP.OnFtpError = [this](FtpError error, const std::string& text) { FTPFtpError(error, text); };
@@ -35,6 +35,7 @@ TfrmMain::TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, Site
     auto deliver = [this](TEngineEvent event) {
         return [this, event] { operations_.Deliver(event, FTP.CompletingSerial()); };
     };
+    FTP.OnLoggedIn = deliver(TEngineEvent::LoggedIn);
     FTP.OnListingDone = deliver(TEngineEvent::ListingDone);
     FTP.OnDirectoryChanged = deliver(TEngineEvent::DirectoryChanged);
     FTP.OnFileReceived = deliver(TEngineEvent::FileReceived);
@@ -147,9 +148,8 @@ void TfrmMain::EndSession() {
 }
 
 void TfrmMain::btnConnectClick() {
-    PendingAction = paNone;
-    SetState(ssLoggedIn);
-    ConnectRoutine();
+    pendingAction_ = paNone;
+    RunOperation(std::make_unique<TConnectOperation>(*this, TConnectOperation::TSettings::Prepare));
 }
 
 void TfrmMain::QuickConnectEnter() {
@@ -196,21 +196,19 @@ void TfrmMain::LoadGlobalDefaults() {
     if (CurrentSite.empty()) FTP.AskPassword = false;
 }
 
-void TfrmMain::ConnectRoutine() {
+std::string TfrmMain::PrepareConnection() {
     const QuickConnectFields before = Fields;
-    ConnectRoutineSteps();
+    std::string refusal = ConnectRoutineSteps();
     // The routine splits and completes the fields (a password typed into the server box moves to
     // the password field); the window must show what will be used, not what was typed.
     if (!(Fields == before)) ui_.FieldsChanged();
+    return refusal;
 }
 
-void TfrmMain::ConnectRoutineSteps() {
-    if (Fields.server.empty()) return;
+std::string TfrmMain::ConnectRoutineSteps() {
+    if (Fields.server.empty()) return "错误: 没有指定主机名";
     FTP.CloseSession();
-    if (!ConnectionChanged) {
-        StartConnection();
-        return;
-    }
+    if (!ConnectionChanged) return {};
     LoadGlobalDefaults();
     ListingCache.Forget();
     LinkTrail.clear();
@@ -220,10 +218,10 @@ void TfrmMain::ConnectRoutineSteps() {
     }
 
     std::string initialDirectory;
-    if (PendingAction == paCommandLine) {
-        PendingAction = Queue.Empty() ? paNone : paSendQueue;
+    if (pendingAction_ == paCommandLine) {
+        pendingAction_ = Queue.Empty() ? paNone : paSendQueue;
         initialDirectory = FTP.InitialDirectory;
-    } else if (!CurrentSite.empty() || PendingAction != paNone) {
+    } else if (!CurrentSite.empty() || pendingAction_ != paNone) {
         initialDirectory = FTP.InitialDirectory;
     }
     ui_.SetStatusPanel(1, "");
@@ -237,11 +235,11 @@ void TfrmMain::ConnectRoutineSteps() {
         std::string host = text.substr(0, text.find(':'));
         std::string siteName = host.substr(0, host.find('/'));
         if (!siteName.empty() && sites_ && sites_->SiteExists(siteName)) {
-            if (!SiteBranch(siteName)) return;
+            if (!SiteBranch(siteName)) return TOperationResult::Cancelled().reason;
             Bookmarks.LoadBookmarks(*sites_, CurrentSite);
             // Applying the site put its remote directory into the client unless a pending
             // action had already chosen where to start.
-            if (PendingAction == paNone) initialDirectory = FTP.InitialDirectory;
+            if (pendingAction_ == paNone) initialDirectory = FTP.InitialDirectory;
         } else {
             QuickConnectFields fields = Fields;
             fields.initialDirectory = initialDirectory;
@@ -249,7 +247,7 @@ void TfrmMain::ConnectRoutineSteps() {
                 Fields.server.clear();
                 LogLine("错误: 主机名超过最大长度", lcError);
                 ShowDisconnected(false);
-                return;
+                return "错误: 主机名超过最大长度";
             }
             initialDirectory = fields.initialDirectory;
             fields.initialDirectory.clear();
@@ -274,7 +272,7 @@ void TfrmMain::ConnectRoutineSteps() {
     if (const char* missing = MissingHost()) {
         LogLine(missing, lcError);
         ShowDisconnected(false);
-        return;
+        return missing;
     }
 
     if (CurrentSite.empty() && history_) {
@@ -290,7 +288,7 @@ void TfrmMain::ConnectRoutineSteps() {
     // The path box lists the new server's directories once the login has listed one.
     Remote.PathBox = {};
     ConnectionChanged = false;
-    StartConnection();
+    return {};
 }
 
 void TfrmMain::UrlBranch(const std::string& text, std::string& initialDirectory) {
@@ -301,7 +299,7 @@ void TfrmMain::UrlBranch(const std::string& text, std::string& initialDirectory)
     Fields.server = url.fields.server;
     if (!url.fields.initialDirectory.empty()) initialDirectory = url.fields.initialDirectory;
     if (url.namesFile) {
-        PendingAction = paSendQueue;
+        pendingAction_ = paSendQueue;
         std::string name(ExtractFileName(url.filePath));
         if (auto refusal =
                 Queue.Add(TQueueEntry{qkFileDownload, url.filePath, "", LocalDirectory + name}))
@@ -313,7 +311,7 @@ void TfrmMain::UrlBranch(const std::string& text, std::string& initialDirectory)
 bool TfrmMain::SiteBranch(const std::string& siteName) {
     CurrentSite = siteName;
     SiteRecord site = sites_->ReadSite(siteName);
-    Session = ApplySite(settings_, site, FTP, PendingAction != paNone);
+    Session = ApplySite(settings_, site, FTP, pendingAction_ != paNone);
     ApplySessionFilters();
     Fields.server = site.host;
     Fields.port = site.port.empty() ? "21" : site.port;
@@ -378,7 +376,7 @@ void TfrmMain::StartConnection() {
     FTP.Connect();
 }
 
-void TfrmMain::FTPLoggedIn() {
+void TfrmMain::LoggedIn() {
     SetState(ssLoggedIn);
     if (FTP.FirewallType != fwNone)
         DisplayName = FTP.SocksHost;
@@ -394,20 +392,6 @@ void TfrmMain::FTPLoggedIn() {
     RemoteDirectory = CurrentRemotePath();
     // "<主目录>" of the bookmark menu goes back to where the session started.
     Bookmarks.SetHomeDirectory(RemoteDirectory);
-    if (settings_.autoSendQueue) PendingAction = paSendQueue;
-    if ((!Queue.Empty() && PendingAction == paResumeQueue) || PendingAction == paSendQueue) {
-        // The run starts once the first directory is listed, so that existing files are known.
-        if (settings_.autoRefresh)
-            RefreshRemote();
-        else
-            StartPendingRun();
-    } else if (settings_.autoRefresh) {
-        RefreshRemote();
-    } else if (ScriptRunning && OnScriptStep) {
-        OnScriptStep();
-    } else {
-        EnterIdle();
-    }
 }
 
 void TfrmMain::RefreshRemote() {
@@ -415,16 +399,8 @@ void TfrmMain::RefreshRemote() {
 }
 
 void TfrmMain::ListRemote(bool always) {
-    RunOperation(
-        std::make_unique<TListOperation>(
-            *this, always ? TListOperation::TMode::Always : TListOperation::TMode::AsSettingsSay),
-        [this](const TOperationResult&) { ContinueAfterListing(); });
-}
-
-void TfrmMain::ContinueAfterListing() {
-    // A session that closed meanwhile has nothing left to continue.
-    if (!Connected()) return;
-    if (PendingAction == paSendQueue || PendingAction == paResumeQueue) StartPendingRun();
+    RunOperation(std::make_unique<TListOperation>(
+        *this, always ? TListOperation::TMode::Always : TListOperation::TMode::AsSettingsSay));
 }
 
 bool TfrmMain::RunOperation(std::unique_ptr<TOperation> operation, TOperationDone done) {
@@ -432,8 +408,8 @@ bool TfrmMain::RunOperation(std::unique_ptr<TOperation> operation, TOperationDon
 }
 
 void TfrmMain::OperationsEnded() {
-    // Every command leaves a connected session idle.
-    if (Connected()) EnterIdle();
+    // Every command leaves a connected session idle, a login without a listing included.
+    if (Connected() || State == ssLoggedIn) EnterIdle();
 }
 
 void TfrmMain::EnterIdle() {
@@ -444,7 +420,14 @@ void TfrmMain::EnterIdle() {
     if (ScriptRunning && OnScriptStep) OnScriptStep();
 }
 
-void TfrmMain::ShowDisconnected(bool clearRemote) {
+void TfrmMain::ShowDisconnected(bool clearRemote, const TOperationResult& why) {
+    CloseConnection(clearRemote);
+    // Whatever ran in the session is over; whoever started it hears so.
+    operations_.Abandon(why);
+    if (ScriptRunning && OnScriptStep) OnScriptStep();
+}
+
+void TfrmMain::CloseConnection(bool clearRemote) {
     if (TransferInProgress()) RefreshLocal();
     HideTransferDisplay();
     SetState(ssDisconnected);
@@ -460,9 +443,6 @@ void TfrmMain::ShowDisconnected(bool clearRemote) {
     Remote.PathBox = {};
     ui_.RemotePaneCleared();
     KeepAliveTicked = false;
-    // Whatever ran in the session is over; whoever started it hears so.
-    operations_.Abandon(TOperationResult::Failure("服务器断开."));
-    if (ScriptRunning && OnScriptStep) OnScriptStep();
 }
 
 void TfrmMain::Disconnect() {
@@ -473,7 +453,8 @@ void TfrmMain::Disconnect() {
 
 void TfrmMain::Reconnect() {
     ShowDisconnected(false);
-    StartConnection();
+    RunOperation(
+        std::make_unique<TConnectOperation>(*this, TConnectOperation::TSettings::AsBefore));
 }
 
 void TfrmMain::Abort() {
@@ -525,7 +506,7 @@ void TfrmMain::FTPFtpQuit() {
     // A data connection broke. Until the session can reconnect by itself it ends here, with the
     // queue kept for the next login, rather than wait for a reconnection nobody starts.
     ShowDisconnected(false);
-    PendingAction = paResumeQueue;
+    pendingAction_ = paResumeQueue;
     ShowStatus(14);
 }
 

@@ -2,6 +2,7 @@
 // the next start. The file and its rules live in the transfer layer; here they meet the session
 // (which site, is a run active) and the person at the screen.
 #include "platform/IniFile.h"
+#include "session/ConnectOperation.h"
 #include "session/MainForm.h"
 #include "session/StatusTexts.h"
 #include "transfer/RestartFile.h"
@@ -47,10 +48,9 @@ void TfrmMain::AskAboutInterruptedQueue() {
     ui_.FieldsChanged();
     // The batch resumes where it stopped: the pending action keeps the site's own start
     // directory from replacing the batch's.
-    PendingAction = paResumeQueue;
+    pendingAction_ = paResumeQueue;
     FTP.InitialDirectory = outcome.initialDirectory;
-    SetState(ssLoggedIn);
-    ConnectRoutine();
+    RunOperation(std::make_unique<TConnectOperation>(*this, TConnectOperation::TSettings::Prepare));
 }
 
 void TfrmMain::KeepInterruptedQueue() {

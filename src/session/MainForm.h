@@ -103,7 +103,6 @@ class TfrmMain {
     // ---- session --------------------------------------------------------------------------
     // The session state, changed only through SetState (every change is announced to the view).
     const TSessionState& State = state_;
-    TPendingAction PendingAction = paNone;
     std::string CurrentSite;  // empty for a quick connection
     std::string DisplayName;
     bool ConnectionChanged = true;
@@ -164,7 +163,7 @@ class TfrmMain {
     void QuickConnectEnter();
     // Typing into the server box.
     void ServerTextEdited(const std::string& text);
-    void ConnectRoutine();
+    std::string PrepareConnection();
     void StartConnection();
     void Disconnect();
     void Reconnect();
@@ -174,7 +173,12 @@ class TfrmMain {
     // True when the window may close (asks when a transfer runs or the queue holds entries).
     bool CloseQuery();
     void EnterIdle();
-    void ShowDisconnected(bool clearRemote);
+    // The session is closed; whatever ran in it ends with why.
+    void ShowDisconnected(bool clearRemote,
+                          const TOperationResult& why = TOperationResult::Failure("服务器断开."));
+    // Closes the connection and shows the session closed, leaving the operations running (a run
+    // that rebuilds its connection).
+    void CloseConnection(bool clearRemote);
     // Lists the current remote directory (the refresh the panes and the login use).
     void RefreshRemote();
     // Re-reads the local pane from LocalDirectory (the settings' start directory when it is gone).
@@ -226,8 +230,8 @@ class TfrmMain {
     // One tick of the transfer timer at the tick count now: the display changes once per elapsed
     // second of the file, and a hung or stalled transfer is given up.
     void TransferTimerTick(std::uint32_t now);
-    // Drops the connection and connects again; the queue resumes after the login.
-    void ReconnectAndResume();
+    // The run in progress rebuilds its connection and goes on (or ends, with thenEnd).
+    void RebuildRunConnection(bool thenEnd);
 
     // ---- the transfer queue: a view passes its selection, then gives the command ---------------
     void QueueSelect(const std::vector<size_t>& rows);
@@ -379,6 +383,9 @@ class TfrmMain {
     // The remote pane takes dropped files only while the session is idle.
     bool RemoteAcceptsDrops() const { return State == ssIdle; }
 
+    // What the next login (or the one under way) does once logged in: run or resume the queue.
+    TPendingAction PendingAction() const { return pendingAction_; }
+
     // ---- operations ----------------------------------------------------------------------------
     // The operations running in the session, the outermost first.
     const TOperationStack& Operations() const { return operations_; }
@@ -388,20 +395,24 @@ class TfrmMain {
 
   private:
     friend class TListOperation;
+    friend class TLoginOperation;
+    friend class TConnectOperation;
     friend class TChangeDirOperation;
     friend class TRunOperation;
     friend class TQueueRunOperation;
     friend class TQueueEntryOperation;
     friend class TDirectDownloadOperation;
     TOperationStack operations_;
+    TPendingAction pendingAction_ = paNone;
     // Where a session goes when its outermost operation has ended.
     void OperationsEnded();
-    // The next step of a run or a pending action once the remote pane has been listed.
-    void ContinueAfterListing();
+    // What a login has settled about the session: its name, caption and start directory.
+    void LoggedIn();
+    // The connect routine: the client's settings from the fields, the site or the URL. Empty when
+    // the connection may start, else why not (shown to the user already).
     // Lists the current remote directory as an operation of its own.
     void ListRemote(bool always);
     void ChangeRemoteDirectory(TDirectoryMove move, const std::string& directory = {});
-    void FTPLoggedIn();
     void FTPFtpQuit();
     void FTPFtpInfo(FtpInfo info, const std::string& addinfo);
     void FTPFtpError(FtpError error, const std::string& addinfo);
@@ -426,7 +437,7 @@ class TfrmMain {
     bool SiteBranch(const std::string& siteName);
     void UrlBranch(const std::string& text, std::string& initialDirectory);
     void SelectRoute(std::uint16_t port);
-    void ConnectRoutineSteps();
+    std::string ConnectRoutineSteps();
     // The error to log when the route lacks a host (or a proxy lacks its address), else null.
     const char* MissingHost() const;
 
@@ -454,7 +465,6 @@ class TfrmMain {
     // The end of a run apart from where the session goes next.
     void CloseRun();
     // The queue run a login was to start (a URL naming a file, a site-queue file, a restart).
-    void StartPendingRun();
     void KeepRestartFileCurrent();
     void StopRestartFileWrites();
     EventLoop::TimerId restartWriteTimer_ = 0;

@@ -74,6 +74,9 @@ class TOperation {
     void End(TOperationResult result);
     // Pushes a child on top of this operation and starts it.
     void StartChild(std::unique_ptr<TOperation> child);
+    // Ends the running child (and its children) without hearing from it: what it waited for will
+    // not come (the connection it used is being rebuilt).
+    void AbandonChild();
 
   private:
     friend class TOperationStack;

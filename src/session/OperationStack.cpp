@@ -39,6 +39,10 @@ void TOperation::StartChild(std::unique_ptr<TOperation> child) {
     stack_->Push(std::move(child), this, nullptr);
 }
 
+void TOperation::AbandonChild() {
+    if (stack_ && child_) stack_->AbandonAbove(*this);
+}
+
 TOperationStack::TOperationStack(EventLoop& loop) : loop_(loop) {}
 
 TOperationStack::~TOperationStack() {
@@ -149,6 +153,15 @@ void TOperationStack::Abandon(const TOperationResult& result) {
         if (outermost->done_) outermost->done_(result);
         if (*alive && !Busy() && OnEmpty) OnEmpty();
     });
+}
+
+void TOperationStack::AbandonAbove(TOperation& operation) {
+    while (!stack_.empty() && stack_.back().get() != &operation) {
+        stack_.back()->ended_ = true;
+        Trace(std::string("abandon ") + stack_.back()->Name());
+        stack_.pop_back();
+    }
+    operation.child_ = nullptr;
 }
 
 void TOperationStack::Trace(const std::string& line) const {

@@ -34,6 +34,13 @@ class TOperationStack {
     TOperation* Top() const { return stack_.empty() ? nullptr : stack_.back().get(); }
     TOperation* Bottom() const { return stack_.empty() ? nullptr : stack_.front().get(); }
     size_t Depth() const { return stack_.size(); }
+    // The running operation of that kind nearest the bottom, or null.
+    template <class Kind>
+    Kind* Find() const {
+        for (const auto& operation : stack_)
+            if (auto* found = dynamic_cast<Kind*>(operation.get())) return found;
+        return nullptr;
+    }
 
     // The engine began an operation: it belongs to the operation on top (none: to nobody).
     void EngineOperationBegun(std::uint64_t serial);
@@ -59,6 +66,7 @@ class TOperationStack {
     friend class TOperation;
     void Push(std::unique_ptr<TOperation> operation, TOperation* parent, TOperationDone done);
     void Ended(TOperation& operation, TOperationResult result);
+    void AbandonAbove(TOperation& operation);
     void Trace(const std::string& line) const;
     TOperation* Find(std::uint64_t id) const;
 

@@ -150,7 +150,7 @@ bool TfrmMain::LoadQueueFrom(const std::string& path) {
         SelectedHistory = -1;
         ui_.FieldsChanged();
     }
-    if (load.connect) PendingAction = paSendQueue;
+    if (load.connect) pendingAction_ = paSendQueue;
     return load.connect;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/Locale.h"
 #include "platform/Paths.h"
 #include "session/ChangeDirOperation.h"
+#include "session/ConnectOperation.h"
 #include "session/ListOperation.h"
 #include "session/MainForm.h"
 #include "session/StatusTexts.h"
@@ -57,7 +58,39 @@ void TRunOperation::ChildEnded(TOperation& child, const TOperationResult& result
         End(Outcome());
         return;
     }
-    EntryEnded(child, result);
+    switch (rebuild_) {
+        case TRebuild::Login:
+            if (!result.Ok()) {
+                End(result);
+                return;
+            }
+            // The pane knows the server's files again before anything is compared with them.
+            rebuild_ = TRebuild::List;
+            StartChild(
+                std::make_unique<TListOperation>(main_, TListOperation::TMode::AsSettingsSay));
+            return;
+        case TRebuild::List:
+            rebuild_ = TRebuild::None;
+            if (endAfterRebuild_)
+                Finish();
+            else
+                Resume();
+            return;
+        case TRebuild::None:
+            EntryEnded(child, result);
+            return;
+    }
+}
+
+void TRunOperation::RebuildConnection(bool thenEnd) {
+    TfrmMain& m = main_;
+    AbandonChild();
+    rebuild_ = TRebuild::Login;
+    endAfterRebuild_ = thenEnd;
+    if (m.Connected()) m.FTP.SendRawCommand("QUIT");
+    m.LogLine("从服务器断开.", lcNormal);
+    m.CloseConnection(true);
+    StartChild(std::make_unique<TLoginOperation>(m));
 }
 
 TOperationResult TRunOperation::Outcome() const {
@@ -70,6 +103,13 @@ TOperationResult TRunOperation::Outcome() const {
 
 void TQueueRunOperation::Start() {
     main_.StartRun(resumed_);
+    Step();
+}
+
+void TQueueRunOperation::Resume() {
+    // The file the connection was lost in is resumed where it stopped, without asking.
+    resumed_ = true;
+    main_.ShowTransferDisplay();
     Step();
 }
 

@@ -36,6 +36,19 @@ class TRunOperation : public TOperation {
   public:
     void NoteCancelled() { cancelled_ = true; }
     void NoteUpload() { uploaded_ = true; }
+    // The transfer in progress hangs or stalls: the connection is rebuilt (the file in progress
+    // is given up as it is), the remote folder listed again, and the run goes on with the file
+    // resumed, or ends when nothing is left to do.
+    void RebuildConnection(bool thenEnd);
+
+  protected:
+    // The run goes on after its connection was rebuilt.
+    virtual void Resume() = 0;
+
+  private:
+    enum class TRebuild : unsigned char { None, Login, List };
+    TRebuild rebuild_ = TRebuild::None;
+    bool endAfterRebuild_ = false;
 };
 
 class TQueueRunOperation final : public TRunOperation {
@@ -48,6 +61,7 @@ class TQueueRunOperation final : public TRunOperation {
   protected:
     void Start() override;
     void EntryEnded(TOperation& child, const TOperationResult& result) override;
+    void Resume() override;
 
   private:
     void Step();
@@ -103,6 +117,7 @@ class TDirectDownloadOperation final : public TRunOperation {
     void Start() override;
     void EngineEvent(TEngineEvent event) override;
     void EntryEnded(TOperation&, const TOperationResult&) override {}
+    void Resume() override { Finish(); }
     void Cancel() override;
 
   private:

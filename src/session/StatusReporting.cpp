@@ -57,7 +57,7 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             return;
         case fiConnectFailed:
             LogLine("连接尝试失败.", lcNormal);
-            if (!ScriptRunning) ShowDisconnected(false);
+            if (!ScriptRunning) ShowDisconnected(false, TOperationResult::Failure("连接尝试失败."));
             return;
         case fiListProgress:
             if (TransferInProgress() || disconnected || operations_.EngineOperationOrphaned())

@@ -79,21 +79,15 @@ void TfrmMain::TransferTimerTick(std::uint32_t now) {
             LogLine("传输的最终响应没有到达; 文件视为完成, 重新连接.", lcError);
             StopTransferTimer();
             if (!FileOutsideQueue()) RemoveHead();
-            if (!Queue.Empty()) {
-                ReconnectAndResume();
-                return;
-            }
-            // The run is over, but this connection still waits for a reply that is not coming
-            // and would take the next command's reply for it: it is rebuilt all the same.
-            CloseRun();
-            Disconnect();
-            StartConnection();
+            // The connection still waits for a reply that is not coming and would take the next
+            // command's reply for it: it is rebuilt even when nothing is left to transfer.
+            RebuildRunConnection(FileOutsideQueue() || Queue.Empty());
             return;
         case TWatchVerdict::Reconnect:
             LogLine("传输停顿 " + std::to_string(settings_.packetTimeout) + " 秒; 重新连接并续传.",
                     lcError);
             StopTransferTimer();
-            ReconnectAndResume();
+            RebuildRunConnection(false);
             return;
         case TWatchVerdict::Carry:
             break;
@@ -120,10 +114,8 @@ bool TfrmMain::FileOutsideQueue() const {
     return dynamic_cast<const TDirectDownloadOperation*>(operations_.Bottom()) != nullptr;
 }
 
-void TfrmMain::ReconnectAndResume() {
-    Disconnect();
-    PendingAction = paResumeQueue;
-    StartConnection();
+void TfrmMain::RebuildRunConnection(bool thenEnd) {
+    if (TRunOperation* run = operations_.Find<TRunOperation>()) run->RebuildConnection(thenEnd);
 }
 
 }  // namespace quillon

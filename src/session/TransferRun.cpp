@@ -7,6 +7,7 @@
 #include "platform/Locale.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "session/ConnectOperation.h"
 #include "session/MainForm.h"
 #include "session/QueueRunOperation.h"
 #include "session/StatusTexts.h"
@@ -81,21 +82,8 @@ void TfrmMain::DirectDownload(const std::string& localPath, const std::string& r
 }
 
 void TfrmMain::ConnectAndRunQueue() {
-    if (PendingAction != paResumeQueue) PendingAction = paSendQueue;
-    SetState(ssLoggedIn);
-    ConnectRoutine();
-}
-
-void TfrmMain::StartPendingRun() {
-    // The pending action has done its work once the run starts: the run's own listings must not
-    // start it again.
-    const bool resumed = PendingAction == paResumeQueue;
-    PendingAction = paNone;
-    if (Queue.Empty()) {
-        EnterIdle();
-        return;
-    }
-    RunQueue(resumed);
+    if (pendingAction_ != paResumeQueue) pendingAction_ = paSendQueue;
+    RunOperation(std::make_unique<TConnectOperation>(*this, TConnectOperation::TSettings::Prepare));
 }
 
 void TfrmMain::StartRun(bool resumed) {
@@ -365,7 +353,7 @@ bool TfrmMain::RunEndsAwayFromBase() const {
 }
 
 void TfrmMain::CloseRun() {
-    PendingAction = paNone;
+    pendingAction_ = paNone;
     HideTransferDisplay();
     StopRestartFileWrites();
     // The batch ended here, not by a crash or the program's end: nothing to restart.

@@ -90,7 +90,7 @@ TEST(ConnectRoutine, UrlNamingAFileQueuesItsDownload) {
     Controller t;
     t.main.LocalDirectory = "/home/me/";
     t.ConnectTo("ftp://127.0.0.1/pub/file.zip");
-    EXPECT_EQ(t.main.PendingAction, paSendQueue);
+    EXPECT_EQ(t.main.PendingAction(), paSendQueue);
     EXPECT_EQ(t.main.FTP.InitialDirectory, "/pub/");
     ASSERT_EQ(t.main.Queue.Count(), 1u);
     EXPECT_EQ(t.main.Queue[0],
@@ -470,7 +470,7 @@ TEST(Controller, ALostConnectionMarkedFatalEndsTheSession) {
         << server.Describe();
     EXPECT_TRUE(t.main.FTP.FatalError());
     EXPECT_FALSE(t.main.FTP.Connected());
-    EXPECT_EQ(t.main.PendingAction, paResumeQueue) << "the queue resumes at the next login";
+    EXPECT_EQ(t.main.PendingAction(), paResumeQueue) << "the queue resumes at the next login";
     EXPECT_EQ(t.ui.statusPanel0.back(), "服务器断开.");
     EXPECT_EQ(t.ui.caption, "Quillon 2.7.6");
 }

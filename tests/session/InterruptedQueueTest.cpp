@@ -69,7 +69,7 @@ TEST(InterruptedQueue, YesLoadsTheBatchAndConnectsToItsSiteInItsFolder) {
     // The client works only while its loop runs: run it until the server has heard everything.
     EXPECT_TRUE(s.loop.RunUntil([&] { return server.WaitFinished(0); }, 10000))
         << server.Describe();
-    EXPECT_EQ(s.main.PendingAction, paResumeQueue);
+    EXPECT_EQ(s.main.PendingAction(), paResumeQueue);
     EXPECT_FALSE(FileExists(RestartFilePath(s.dir.path() + "/")));
     EXPECT_EQ(s.ini.ReadString("Queue", "Site", "gone"), "gone");
 }

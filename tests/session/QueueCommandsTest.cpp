@@ -142,7 +142,7 @@ TEST(QueueCommands, SavedQueuesLoadBackTheSameEntries) {
             EXPECT_EQ(target.main.Fields.server, "ftp.example.com");
             EXPECT_EQ(target.main.Fields.user, "me");
             EXPECT_EQ(target.main.Fields.password, "secret");
-            EXPECT_EQ(target.main.PendingAction, paSendQueue);
+            EXPECT_EQ(target.main.PendingAction(), paSendQueue);
         }
     }
 }

@@ -267,7 +267,7 @@ TEST(RestartFileRun, WithoutASiteYesLoadsTheBatchAndConnectsNowhere) {
     d.loop.RunUntil([] { return false; }, 500);
     EXPECT_EQ(typed.Connections(), 0) << typed.Describe();
     EXPECT_EQ(d.main.State, ssDisconnected);
-    EXPECT_EQ(d.main.PendingAction, paNone);
+    EXPECT_EQ(d.main.PendingAction(), paNone);
     EXPECT_FALSE(RestartEntries(m)) << "loaded, so gone";
 }
 
