@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/PollEventLoop.h"
 #include "platform/Text.h"
+#include "session/CommandTable.h"
 #include "session/MainForm.h"
 #include "settings/History.h"
 #include "settings/ProgramFiles.h"
@@ -168,79 +171,17 @@ void PrintListing(const quillon::TQuillListView& view) {
     std::fflush(stdout);
 }
 
-// The session on the loop, driven the way a person at the window would drive it.
-class CliSession {
-  public:
-    CliSession(quillon::PollEventLoop& loop, quillon::TfrmMain& main, quillon::TerminalUi& ui)
-        : loop_(loop), main_(main), ui_(ui) {}
-
-    // Waits until the session rests: idle, or no longer connected.
-    bool WaitForRest() {
-        using namespace quillon;
-        loop_.RunUntil(
-            [&] {
-                return main_.State == ssIdle || main_.State == ssDisconnected ||
-                       main_.State == ssRestartPending;
-            },
-            24 * 3600 * 1000);
-        return main_.State == ssIdle;
-    }
-
-    // Puts each --get path into the queue, listing its folder to learn whether it names a file or
-    // a folder. Paths that name nothing are reported and returned.
-    std::vector<std::string> QueueDownloads(const std::vector<std::string>& paths) {
-        using namespace quillon;
-        std::vector<std::string> missing;
-        const std::string start = main_.RemoteDirectory;
-        for (const std::string& path : paths) {
-            std::string full = path[0] == '/' ? path : start + path;
-            while (full.size() > 1 && full.back() == '/') full.pop_back();
-            const size_t slash = full.find_last_of('/');
-            const std::string folder = full.substr(0, slash + 1);
-            const std::string name = full.substr(slash + 1);
-            if (folder != main_.RemoteDirectory) {
-                main_.RemotePathChosen(folder);
-                if (!WaitForRest()) return missing;
-            }
-            if (main_.RemoteDirectory != folder || !SelectOnly(main_.RemoteView, name)) {
-                ui_.Error("no such file or folder on the server: " + path);
-                missing.push_back(path);
-                continue;
-            }
-            main_.AddSelectionToQueue(true);
-        }
-        return missing;
-    }
-
-    std::vector<std::string> QueueUploads(const std::vector<std::string>& paths) {
-        std::vector<std::string> missing, present;
-        for (const std::string& path : paths) {
-            if (quillon::FileExists(path) || quillon::DirectoryExists(path)) {
-                present.push_back(path);
-            } else {
-                ui_.Error("no such local file or folder: " + path);
-                missing.push_back(path);
-            }
-        }
-        if (!present.empty()) main_.QueueFilesDropped(present);
-        return missing;
-    }
-
-  private:
-    static bool SelectOnly(quillon::TQuillListView& view, const std::string& name) {
-        bool found = false;
-        for (size_t i = 0; i < view.Count(); ++i) {
-            const bool match = view.Row(i).Caption == name && !found;
-            view.SetSelected(i, match);
-            found = found || match;
-        }
-        return found;
-    }
-
-    quillon::PollEventLoop& loop_;
-    quillon::TfrmMain& main_;
-    quillon::TerminalUi& ui_;
-};
+// Gives the session one command and waits for its result. The wait ends with the result; the
+// day-long bound only stops a run that nothing ends at all.
+quillon::TOperationResult Await(quillon::PollEventLoop& loop, quillon::TfrmMain& main,
+                                std::string_view command,
+                                quillon::TCommandArguments arguments = {}) {
+    auto result = std::make_shared<std::optional<quillon::TOperationResult>>();
+    main.Execute(command, arguments,
+                 [result](const quillon::TOperationResult& outcome) { *result = outcome; });
+    loop.RunUntil([&] { return result->has_value(); }, 24 * 3600 * 1000);
+    return result->value_or(quillon::TOperationResult::Failure("no result within a day"));
+}
 
 std::string AbsoluteFolder(const std::string& folder) {
     char here[4096];
@@ -285,7 +226,6 @@ int main(int argc, char** argv) {
     SetExceptionReporter([&](const std::string& where, std::exception_ptr error) {
         main.AppException(where, ExceptionText(error));
     });
-    CliSession session(loop, main, ui);
     main.Start();
     // Downloads need to see the folders they come from. The local pane is nobody's view here:
     // re-reading a folder after each file would cost a stat of every file in it, each time.
@@ -302,11 +242,17 @@ int main(int argc, char** argv) {
     // Batches against stored sites are kept while they run. An interrupted one is offered when
     // nothing else was asked for; a run with a target of its own leaves it for later.
     main.UseSettingsFile(&files->SettingsFile());
-    if (interrupted && o.target.empty() && o.queueFile.empty())
-        main.AskAboutInterruptedQueue();
-    else if (interrupted && !o.quiet)
+    bool resuming = false;
+    if (interrupted && o.target.empty() && o.queueFile.empty()) {
+        auto result = std::make_shared<std::optional<TOperationResult>>();
+        main.AskAboutInterruptedQueue(
+            [result](const TOperationResult& outcome) { *result = outcome; });
+        // Only a batch that is resumed connects; every other answer ends here at once.
+        resuming = main.Operations().Busy();
+        loop.RunUntil([&] { return result->has_value(); }, 24 * 3600 * 1000);
+    } else if (interrupted && !o.quiet) {
         ui.Note("an interrupted batch is kept; quillon-cli --yes resumes it");
-    const bool resuming = main.PendingAction() == paResumeQueue && main.State != ssDisconnected;
+    }
 
     int exitCode = 0;
     std::vector<std::string> notFound;
@@ -332,21 +278,37 @@ int main(int argc, char** argv) {
             ui.Error("no host to connect to (give a TARGET or a site-queue file with a host)");
             return 2;
         }
-        if (main.Queue.Empty() || transfers)
-            main.btnConnectClick();
-        else
-            main.ConnectAndRunQueue();
+        Await(loop, main, main.Queue.Empty() || transfers ? "mnuConnect" : "ConnectAndRunQueue");
     }
-    if (!session.WaitForRest()) exitCode = 1;
+    // Whatever else the connection did, a session that is not logged in now was lost or refused.
+    if (!main.Connected()) exitCode = 1;
     if (exitCode == 0 && transfers) {
-        notFound = session.QueueDownloads(o.gets);
-        for (const std::string& path : session.QueueUploads(o.puts)) notFound.push_back(path);
-        if (main.State == ssIdle && !main.Queue.Empty()) main.StartQueueRun();
-        if (!session.WaitForRest()) exitCode = 1;
+        for (const std::string& path : o.gets) {
+            const TOperationResult queued = Await(loop, main, "QueueRemotePath", {path, {}});
+            if (!main.Connected()) break;
+            if (queued.Ok()) continue;
+            ui.Error(queued.reason);
+            notFound.push_back(path);
+        }
+        std::vector<std::string> present;
+        for (const std::string& path : o.puts) {
+            if (FileExists(path) || DirectoryExists(path)) {
+                present.push_back(path);
+            } else {
+                ui.Error("no such local file or folder: " + path);
+                notFound.push_back(path);
+            }
+        }
+        if (main.Connected() && !present.empty()) {
+            const TOperationResult queued = Await(loop, main, "QueueLocalPaths", {{}, present});
+            if (!queued.Ok()) ui.Error(queued.reason);
+        }
+        if (main.Connected() && !main.Queue.Empty()) Await(loop, main, "queTransfer");
+        if (!main.Connected()) exitCode = 1;
     }
     if (exitCode == 0 && o.list && !ui.RemoteListed()) {
-        main.RefreshRemote();
-        if (!session.WaitForRest()) exitCode = 1;
+        Await(loop, main, "mnuRefreshRemote");
+        if (!main.Connected()) exitCode = 1;
     }
     ui.FinishStatusLine();
     const std::string why = ui.LastProblem().empty() ? "" : ": " + ui.LastProblem();

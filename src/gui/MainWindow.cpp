@@ -180,15 +180,15 @@ void MainWindow::BuildQuickConnectBar() {
     connect(txtPass_, &QLineEdit::returnPressed, this, enter);
     connect(txtPort_, &QLineEdit::returnPressed, this, enter);
     connect(btnConnect_, &QPushButton::clicked, this, Guarded([this] {
-                controller_->btnConnectClick();
+                controller_->Execute("mnuConnect");
                 UpdateControls();
             }));
     connect(btnDisconnect_, &QPushButton::clicked, this, Guarded([this] {
-                controller_->Disconnect();
+                controller_->Execute("mnuDisconnect");
                 UpdateControls();
             }));
     connect(btnAbort_, &QPushButton::clicked, this, Guarded([this] {
-                controller_->Abort();
+                controller_->Execute("mnuAbort");
                 UpdateControls();
             }));
 }
@@ -659,13 +659,12 @@ void MainWindow::ShowRemotePathBox() {
     remotePathBox_->setCurrentIndex(box.ItemIndex);
 }
 
-void MainWindow::PaneSelectionChanged(QTreeView* pane, TQuillListView& view, QLabel* panel) {
-    for (std::size_t i = 0; i < view.Count(); ++i) view.SetSelected(i, false);
+void MainWindow::PaneSelectionChanged(QTreeView* pane, const TQuillListView& view, QLabel* panel) {
     // Without full-row selection only single cells are selected: any cell selects its row.
-    for (const QModelIndex& index : pane->selectionModel()->selectedIndexes()) {
-        const auto row = static_cast<std::size_t>(index.row());
-        if (row < view.Count()) view.SetSelected(row, true);
-    }
+    std::vector<std::size_t> rows;
+    for (const QModelIndex& index : pane->selectionModel()->selectedIndexes())
+        rows.push_back(static_cast<std::size_t>(index.row()));
+    controller_->SelectPaneRows(&view == &controller_->RemoteView, rows);
     panel->setText(ToQString(SelectionCountText(view)));
 }
 

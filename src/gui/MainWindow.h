@@ -176,7 +176,7 @@ class MainWindow final : public QMainWindow {
     void ShowLocalPathBox();
     void ShowRemotePathBox();
     // Copies the pane's selection into the controller's list, then shows the selection form.
-    void PaneSelectionChanged(QTreeView* pane, TQuillListView& view, QLabel* panel);
+    void PaneSelectionChanged(QTreeView* pane, const TQuillListView& view, QLabel* panel);
     void PaneDoubleClicked(QAbstractItemView* pane);
     // Files dragged in from the file manager onto the remote pane or the queue, and rows dragged
     // onto the queue; true when the event was one of those.

@@ -125,10 +125,11 @@ void MainWindow::UpdateCommands() {
 }
 
 void MainWindow::RunCommand(const TCommand& command) {
-    if (command.usesQueueSelection && command.run) {
-        RunQueueCommand([&command](TfrmMain& main) { command.run(main); });
-    } else if (command.run) {
-        command.run(*controller_);
+    // The controller's commands go through its one entry; what they end with is in the log.
+    if (command.usesQueueSelection && (command.run || command.start)) {
+        RunQueueCommand([&command](TfrmMain& main) { main.Execute(command.name); });
+    } else if (command.run || command.start) {
+        controller_->Execute(command.name);
     } else {
         RunViewAction(command.viewAction);
     }

@@ -95,6 +95,24 @@ TCommand ViewCommand(const char* name, const char* caption, TCommandMenu menu, b
     return {name, caption, "", menu, separator, Always, nullptr, action, false};
 }
 
+// A command that runs as an operation: start begins it and hands it whoever waits for its end.
+using TStart = void (*)(TfrmMain& main, const TCommandArguments& arguments, TOperationDone done);
+TCommand OperationCommand(TCommand command, TStart start,
+                          TArgumentKind argument = TArgumentKind::None) {
+    command.run = nullptr;
+    command.start = start;
+    command.argument = argument;
+    return command;
+}
+
+// A command that only quillon-cli, scripts and the inter-process channel give: it has no menu
+// item or button.
+TCommand AutomationCommand(const char* name, bool (*enabled)(const TfrmMain&), TStart start,
+                           TArgumentKind argument) {
+    return OperationCommand(
+        {name, "", "", TCommandMenu::None, false, enabled, nullptr, kNone, false}, start, argument);
+}
+
 TCommand QueueCommand(const char* name, const char* caption, bool separator,
                       bool (*enabled)(const TfrmMain&), void (*run)(TfrmMain&),
                       TViewAction action = kNone) {
@@ -103,12 +121,18 @@ TCommand QueueCommand(const char* name, const char* caption, bool separator,
 
 std::vector<TCommand> ConnectionCommands() {
     return {
-        ControllerCommand("mnuConnect", "连接(&O)", kConnection, false, CanConnect,
-                          [](TfrmMain& m) { m.btnConnectClick(); }),
+        OperationCommand(
+            ControllerCommand("mnuConnect", "连接(&O)", kConnection, false, CanConnect, nullptr),
+            [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                m.btnConnectClick(std::move(done));
+            }),
         ControllerCommand("mnuDisconnect", "断开(&D)", kConnection, false, SessionOpen,
                           [](TfrmMain& m) { m.Disconnect(); }),
-        ControllerCommand("mnuReconnect", "重新连接(&R)", kConnection, false, Connected,
-                          [](TfrmMain& m) { m.Reconnect(); }),
+        OperationCommand(ControllerCommand("mnuReconnect", "重新连接(&R)", kConnection, false,
+                                           Connected, nullptr),
+                         [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                             m.Reconnect(std::move(done));
+                         }),
         // Abort also stops a connection attempt, and sends ABOR when idle.
         ControllerCommand("mnuAbort", "中断(&A)", kConnection, false, SessionOpen,
                           [](TfrmMain& m) { m.Abort(); }),
@@ -133,8 +157,10 @@ std::vector<TCommand> EditCommands() {
                         run,  kNone,   false,    checked, kBothPopups};
     };
     return {
-        pane("mnuTransfer", "传输(&S)", "", false, CanTransferSelection,
-             [](TfrmMain& m) { m.TransferSelection(m.ActivePaneRemote(), ""); }),
+        OperationCommand(pane("mnuTransfer", "传输(&S)", "", false, CanTransferSelection, nullptr),
+                         [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                             m.TransferSelection(m.ActivePaneRemote(), "", std::move(done));
+                         }),
         pane("mnuAddQueue", "添加到队列(&Q)", "", false, ActivePaneHasSelection,
              [](TfrmMain& m) { m.AddSelectionToQueue(m.ActivePaneRemote()); }),
         pane("popSelect", "全选(&A)", "Ctrl+A", true, ActivePaneHasRows,
@@ -166,14 +192,20 @@ std::vector<TCommand> ViewCommands() {
         return ViewCommand(name, caption, kView, separator, action);
     };
     return {
-        InPopup(ControllerCommand("mnuRefreshRemote", "刷新远程(&E)", kView, false, Idle,
-                                  [](TfrmMain& m) { m.RefreshRemoteFromServer(); }),
+        InPopup(OperationCommand(ControllerCommand("mnuRefreshRemote", "刷新远程(&E)", kView, false,
+                                                   Idle, nullptr),
+                                 [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                                     m.RefreshRemoteFromServer(std::move(done));
+                                 }),
                 kRemotePopup),
         InPopup(ControllerCommand("mnuRefreshLocal", "刷新本地(&L)", kView, false, Always,
                                   [](TfrmMain& m) { m.RefreshLocal(); }),
                 kLocalPopup),
-        InPopup(ControllerCommand("mnuRemoteParent", "远程上级目录(&U)", kView, true, Idle,
-                                  [](TfrmMain& m) { m.RemoteParent(); }),
+        InPopup(OperationCommand(ControllerCommand("mnuRemoteParent", "远程上级目录(&U)", kView,
+                                                   true, Idle, nullptr),
+                                 [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                                     m.RemoteParent(std::move(done));
+                                 }),
                 kRemotePopup),
         InPopup(ControllerCommand("mnuLocalParent", "本地上级目录(&P)", kView, false,
                                   NotTransferring, [](TfrmMain& m) { m.LocalParent(); }),
@@ -226,15 +258,20 @@ std::vector<TCommand> ViewCommands() {
 std::vector<TCommand> QueueCommands() {
     using S = QueueMenuState;
     return {
-        QueueCommand("queTransfer", "开始传输(&G)", false, QueueRule<&S::start>,
-                     [](TfrmMain& m) { m.StartQueueRun(); }),
+        OperationCommand(
+            QueueCommand("queTransfer", "开始传输(&G)", false, QueueRule<&S::start>, nullptr),
+            [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                m.StartQueueRun(std::move(done));
+            }),
         {"mnuHalt", "当前文件后停止(&T)", "", kConnection, true,
          [](const TfrmMain& m) { return m.TransferInProgress(); },
          [](TfrmMain& m) { m.HaltCommand(); }, kNone, false,
          [](const TfrmMain& m) { return m.HaltRequested(); }},
-        {"mnuManualDownload", "手动下载(&M)...", "", kConnection, false,
-         [](const TfrmMain& m) { return m.State == ssIdle; },
-         [](TfrmMain& m) { m.ManualDownload(); }, kNone, false},
+        OperationCommand({"mnuManualDownload", "手动下载(&M)...", "", kConnection, false, Idle,
+                          nullptr, kNone, false},
+                         [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                             m.ManualDownload(std::move(done));
+                         }),
         QueueCommand("queDelete", "删除(&D)", true, QueueRule<&S::deleteRows>,
                      [](TfrmMain& m) { m.QueueDelete(); }),
         QueueCommand("queClear", "清空队列(&C)", false, QueueRule<&S::clear>,
@@ -275,10 +312,40 @@ std::vector<TCommand> BookmarkCommands() {
     };
 }
 
+std::vector<TCommand> AutomationCommands() {
+    return {
+        AutomationCommand(
+            "ConnectAndRunQueue", CanConnect,
+            [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                m.ConnectAndRunQueue(std::move(done));
+            },
+            TArgumentKind::None),
+        AutomationCommand(
+            "ChangeRemoteDir", Idle,
+            [](TfrmMain& m, const TCommandArguments& a, TOperationDone done) {
+                m.ChangeRemoteDir(a.path, std::move(done));
+            },
+            TArgumentKind::Path),
+        AutomationCommand(
+            "QueueRemotePath", Idle,
+            [](TfrmMain& m, const TCommandArguments& a, TOperationDone done) {
+                m.QueueRemotePath(a.path, std::move(done));
+            },
+            TArgumentKind::Path),
+        AutomationCommand(
+            "QueueLocalPaths", Always,
+            [](TfrmMain& m, const TCommandArguments& a, TOperationDone done) {
+                m.QueueLocalPaths(a.paths, std::move(done));
+            },
+            TArgumentKind::Paths),
+    };
+}
+
 std::vector<TCommand> BuildTable() {
     std::vector<TCommand> table;
-    for (auto part : {ConnectionCommands(), EditCommands(), ViewCommands(), QueueCommands(),
-                      SiteCommands(), BookmarkCommands(), ConnectionMenuEnd()})
+    for (auto part :
+         {ConnectionCommands(), EditCommands(), ViewCommands(), QueueCommands(), SiteCommands(),
+          BookmarkCommands(), ConnectionMenuEnd(), AutomationCommands()})
         table.insert(table.end(), part.begin(), part.end());
     return table;
 }

@@ -6,9 +6,18 @@
 #include <string_view>
 #include <vector>
 
+#include "session/Operation.h"
+
 namespace quillon {
 
 class TfrmMain;
+
+// What a command is given besides the session; each row says which of these it reads.
+enum class TArgumentKind : unsigned char { None, Path, Paths };
+struct TCommandArguments {
+    std::string path;                // TArgumentKind::Path: a remote or local path
+    std::vector<std::string> paths;  // TArgumentKind::Paths: local paths
+};
 
 // Where a command sits in the menu bar (None: on the toolbar only).
 enum class TCommandMenu { None, Connection, Edit, View, Queue, Sites, Bookmarks };
@@ -60,7 +69,8 @@ struct TCommand {
     TCommandMenu menu;
     bool separatorBefore;
     bool (*enabled)(const TfrmMain& main);
-    // The controller's part; null when the view acts alone.
+    // The controller's part of a command that is done at once; null for an operation (start) and
+    // when the view acts alone.
     void (*run)(TfrmMain& main);
     TViewAction viewAction;
     // The queue list's selection goes to the controller first and comes back afterwards.
@@ -69,6 +79,10 @@ struct TCommand {
     bool (*checked)(const TfrmMain& main) = nullptr;
     // kLocalPopup, kRemotePopup: also listed in that pane's pop-up menu.
     unsigned char popups = 0;
+    // A command that runs as an operation: starts it with the arguments; done hears its end.
+    void (*start)(TfrmMain& main, const TCommandArguments& arguments,
+                  TOperationDone done) = nullptr;
+    TArgumentKind argument = TArgumentKind::None;
 };
 
 const std::vector<TCommand>& Commands();

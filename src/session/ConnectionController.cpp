@@ -147,9 +147,10 @@ void TfrmMain::EndSession() {
     ListingCache.Flush();
 }
 
-void TfrmMain::btnConnectClick() {
+void TfrmMain::btnConnectClick(TOperationDone done) {
     pendingAction_ = paNone;
-    RunOperation(std::make_unique<TConnectOperation>(*this, TConnectOperation::TSettings::Prepare));
+    RunOperation(std::make_unique<TConnectOperation>(*this, TConnectOperation::TSettings::Prepare),
+                 std::move(done));
 }
 
 void TfrmMain::QuickConnectEnter() {
@@ -403,10 +404,6 @@ void TfrmMain::ListRemote(bool always) {
         *this, always ? TListOperation::TMode::Always : TListOperation::TMode::AsSettingsSay));
 }
 
-bool TfrmMain::RunOperation(std::unique_ptr<TOperation> operation, TOperationDone done) {
-    return operations_.Run(std::move(operation), std::move(done));
-}
-
 void TfrmMain::OperationsEnded() {
     // Every command leaves a connected session idle, a login without a listing included.
     if (Connected() || State == ssLoggedIn) EnterIdle();
@@ -451,10 +448,10 @@ void TfrmMain::Disconnect() {
     ShowDisconnected(true);
 }
 
-void TfrmMain::Reconnect() {
+void TfrmMain::Reconnect(TOperationDone done) {
     ShowDisconnected(false);
-    RunOperation(
-        std::make_unique<TConnectOperation>(*this, TConnectOperation::TSettings::AsBefore));
+    RunOperation(std::make_unique<TConnectOperation>(*this, TConnectOperation::TSettings::AsBefore),
+                 std::move(done));
 }
 
 void TfrmMain::Abort() {

@@ -24,13 +24,13 @@ TRestartAnswer RestartAnswerOf(DialogResult result) {
 
 }  // namespace
 
-void TfrmMain::AskAboutInterruptedQueue() {
-    if (!settingsFile_) return;
+void TfrmMain::AskAboutInterruptedQueue(TOperationDone done) {
+    if (!settingsFile_) return Refuse(done, "no settings file");
     // Read first: answering erases the key.
     const std::string site = settingsFile_->ReadString("Queue", "Site", "");
     const std::optional<std::string> question =
         RestartQuestionAtStartup(dataDirectory_, *settingsFile_);
-    if (!question) return;
+    if (!question) return Refuse(done, "no interrupted batch");
     const TRestartAnswer answer = RestartAnswerOf(
         ui_.ShowMessage(MessageKind::Confirmation, *question, MessageButtons::YesNoCancel));
     TQueueLog log;
@@ -38,19 +38,20 @@ void TfrmMain::AskAboutInterruptedQueue() {
         AnswerRestartQuestion(answer, dataDirectory_, *settingsFile_, Queue, log);
     LogQueueLines(log);
     QueueEdited();
-    if (answer != TRestartAnswer::Yes) return;
+    if (answer != TRestartAnswer::Yes) return Refuse(done, TOperationResult::Cancelled().reason);
     if (outcome.loadFailed) {
         ui_.ShowMessage(MessageKind::Error, kRestartLoadFailedMessage, MessageButtons::Ok);
-        return;
+        return Refuse(done, kRestartLoadFailedMessage);
     }
-    if (outcome.loaded == 0 || site.empty()) return;
+    if (outcome.loaded == 0 || site.empty()) return Refuse(done, "no site to resume the batch on");
     ServerTextEdited(site);
     ui_.FieldsChanged();
     // The batch resumes where it stopped: the pending action keeps the site's own start
     // directory from replacing the batch's.
     pendingAction_ = paResumeQueue;
     FTP.InitialDirectory = outcome.initialDirectory;
-    RunOperation(std::make_unique<TConnectOperation>(*this, TConnectOperation::TSettings::Prepare));
+    RunOperation(std::make_unique<TConnectOperation>(*this, TConnectOperation::TSettings::Prepare),
+                 std::move(done));
 }
 
 void TfrmMain::KeepInterruptedQueue() {

@@ -13,6 +13,7 @@
 #include "platform/EventLoop.h"
 #include "session/ApplySite.h"
 #include "session/ChangeDirOperation.h"
+#include "session/CommandTable.h"
 #include "session/OperationStack.h"
 #include "session/ServerText.h"
 #include "session/UserInterface.h"
@@ -147,7 +148,7 @@ class TfrmMain {
     // quillon-cli, which never asks about the desktop's batches.
     void UseSettingsFile(IniFile* file) { settingsFile_ = file; }
     // The start-up question about the restart file; Yes loads the batch and connects to its site.
-    void AskAboutInterruptedQueue();
+    void AskAboutInterruptedQueue(TOperationDone done = {});
     // At the end of the program: the queue of a run still going is kept for the next start.
     void KeepInterruptedQueue();
     // The view's quick-connect fields were edited by the user.
@@ -158,7 +159,7 @@ class TfrmMain {
     // An entry of the server box's history list was chosen.
     void HistoryChosen(int index, const std::string& text);
     // The connect button: no pending action, state ssLoggedIn, then the connect routine.
-    void btnConnectClick();
+    void btnConnectClick(TOperationDone done = {});
     // Enter in a quick-connect field.
     void QuickConnectEnter();
     // Typing into the server box.
@@ -166,7 +167,7 @@ class TfrmMain {
     std::string PrepareConnection();
     void StartConnection();
     void Disconnect();
-    void Reconnect();
+    void Reconnect(TOperationDone done = {});
     void Abort();
     // The program ends: the server is told with QUIT and the listing cache's files are deleted.
     void EndSession();
@@ -202,14 +203,14 @@ class TfrmMain {
     // ---- the queue run: files and whole trees, one entry after the other
     // ------------------------- The queue command and the pending actions after login: runs the
     // queue from its first entry.
-    void StartQueueRun();
+    void StartQueueRun(TOperationDone done = {});
     // Connects with the quick-connect fields and runs the queue once logged in.
-    void ConnectAndRunQueue();
+    void ConnectAndRunQueue(TOperationDone done = {});
     // The halt command: asks whether the run is to end after the file in progress.
     void HaltCommand();
     bool HaltRequested() const { return haltRequested_; }
     // Asks for a remote path and downloads it into the current local folder.
-    void ManualDownload();
+    void ManualDownload(TOperationDone done = {});
     // One file outside the queue: remotePath as typed, into localPath.
     void DirectDownload(const std::string& localPath, const std::string& remotePath, bool resume,
                         const std::string& sizeText);
@@ -235,6 +236,8 @@ class TfrmMain {
 
     // ---- the transfer queue: a view passes its selection, then gives the command ---------------
     void QueueSelect(const std::vector<size_t>& rows);
+    // The rows the view shows selected in a pane (remote, else local).
+    void SelectPaneRows(bool remote, const std::vector<size_t>& rows);
     // The selected rows of a pane go to the end of the queue (downloads from the remote pane,
     // uploads from the local pane); rows a queue file could not hold are left out with a log line.
     void AddSelectionToQueue(bool remote);
@@ -244,7 +247,7 @@ class TfrmMain {
     // ---- transfers from the panes (PaneTransfers.cpp) ---------------------------------------
     // Downloads (remote) or uploads the pane's selection at once, into the named folder of the
     // other pane's directory when one is given; only while the session is idle.
-    void TransferSelection(bool remote, const std::string& intoFolder);
+    void TransferSelection(bool remote, const std::string& intoFolder, TOperationDone done = {});
     // Whether rows dragged from a pane may be dropped on a pane now.
     bool PaneTakesRows(bool toRemote, bool fromRemote) const;
     // The dragged rows are the source pane's selection; ontoRow is the target pane's row under
@@ -282,7 +285,7 @@ class TfrmMain {
     // The remote path box: changes to the chosen path.
     void RemotePathChosen(const std::string& path);
     // The parent command of the remote pane: the parent of the path the path box shows.
-    void RemoteParent();
+    void RemoteParent(TOperationDone done = {});
     void LocalDoubleClick(long row);
     void LocalEnter(long row);
     void LocalBackspace();
@@ -312,7 +315,7 @@ class TfrmMain {
     // Whether the remote pane lists symbolic links; an idle pane with rows is listed again.
     void ToggleShowLinks();
     // The remote pane's refresh: its cached listing is dropped and the server lists it again.
-    void RefreshRemoteFromServer();
+    void RefreshRemoteFromServer(TOperationDone done = {});
     // Deletes every cached listing.
     void FlushListingCache();
     bool HasHistory() const { return history_ && !history_->Items().empty(); }
@@ -392,9 +395,27 @@ class TfrmMain {
     // Starts a command's operation when none runs; done hears its one result. False (nothing
     // started) while another operation runs.
     bool RunOperation(std::unique_ptr<TOperation> operation, TOperationDone done = {});
+    // The one entry for commands, whoever gives them (menus, toolbar, pop-ups, quillon-cli, and
+    // the script runner and the inter-process channel with theirs): runs the command table's row
+    // of that name with its arguments when its rule allows it now. done hears the result exactly
+    // once, from the event loop: a command that finishes at once succeeds at once, one that
+    // cannot run now fails with why.
+    void Execute(std::string_view command, const TCommandArguments& arguments = {},
+                 TOperationDone done = {});
+    // Changes the remote directory to path (absolute, or relative to the current one).
+    void ChangeRemoteDir(const std::string& path, TOperationDone done = {});
+    // Queues the remote file or folder at path (absolute, or relative to the current directory),
+    // listing its folder first to learn which it is; fails when it names nothing.
+    void QueueRemotePath(const std::string& path, TOperationDone done = {});
+    // Queues local files and folders for upload into the remote directory; fails, naming them,
+    // when some of them do not exist (the others are queued).
+    void QueueLocalPaths(const std::vector<std::string>& paths, TOperationDone done = {});
 
   private:
+    // Tells done that the command it waits for did not start, and why.
+    void Refuse(TOperationDone& done, std::string why);
     friend class TListOperation;
+    friend class TQueueRemotePathOperation;
     friend class TLoginOperation;
     friend class TConnectOperation;
     friend class TChangeDirOperation;
@@ -443,7 +464,7 @@ class TfrmMain {
 
     // The queue run's part of the controller (TransferRun.cpp); the run's steps are operations
     // (QueueRunOperation.cpp). resumed: a batch an interruption stopped goes on.
-    void RunQueue(bool resumed);
+    void RunQueue(bool resumed, TOperationDone done = {});
     void StartRun(bool resumed);
     // Prepare the head entry's transfer and start it, unless a rule skips it (it has then left the
     // queue) or the user cancels the run.

@@ -1,5 +1,6 @@
 // The commands of the pane last used (its pop-up menu and the Edit menu): one-off sorting,
 // selecting, the filters, and the switches that decide which rows a listing shows.
+#include "session/ListOperation.h"
 #include "session/MainForm.h"
 #include "ui/PaneFilters.h"
 
@@ -24,6 +25,13 @@ void TfrmMain::SortActivePane(int column) {
 void TfrmMain::SortActivePaneByExtension() {
     (activePaneRemote_ ? RemoteView : LocalView).SortByExtension();
     ui_.PaneRowsChanged(activePaneRemote_);
+}
+
+void TfrmMain::SelectPaneRows(bool remote, const std::vector<size_t>& rows) {
+    TQuillListView& view = remote ? RemoteView : LocalView;
+    for (size_t i = 0; i < view.Count(); ++i) view.SetSelected(i, false);
+    for (size_t row : rows)
+        if (row < view.Count()) view.SetSelected(row, true);
 }
 
 void TfrmMain::SelectAllRows() {
@@ -80,11 +88,12 @@ void TfrmMain::ShowRemoteAgain() {
     ListRemote(true);
 }
 
-void TfrmMain::RefreshRemoteFromServer() {
-    if (State != ssIdle) return;
+void TfrmMain::RefreshRemoteFromServer(TOperationDone done) {
+    if (State != ssIdle) return Refuse(done, "the session is not idle");
     // Asked for by the user, so listed even where directory changes are not listed by themselves.
     ListingCache.Drop(CurrentRemotePath());
-    ListRemote(true);
+    RunOperation(std::make_unique<TListOperation>(*this, TListOperation::TMode::Always),
+                 std::move(done));
 }
 
 void TfrmMain::FlushListingCache() {

@@ -118,15 +118,17 @@ void TfrmMain::RemotePathChosen(const std::string& path) {
     ChangeRemoteDirectory(TDirectoryMove::To, path);
 }
 
-void TfrmMain::RemoteParent() {
-    if (State != ssIdle) return;
+void TfrmMain::RemoteParent(TOperationDone done) {
+    if (State != ssIdle) return Refuse(done, "the session is not idle");
     const TPathBox& box = Remote.PathBox;
     const bool shown =
         box.ItemIndex >= 0 && static_cast<std::size_t>(box.ItemIndex) < box.Items.size();
     const std::string& path =
         shown ? box.Items[static_cast<std::size_t>(box.ItemIndex)] : RemoteDirectory;
-    if (path.empty()) return;
-    ChangeRemoteDirectory(TDirectoryMove::To, ParentOfPath(path));
+    if (path.empty()) return Refuse(done, "no remote directory");
+    RunOperation(
+        std::make_unique<TChangeDirOperation>(*this, TDirectoryMove::To, ParentOfPath(path)),
+        std::move(done));
 }
 
 bool TfrmMain::EnterLocalDirectory(std::string directory) {

@@ -25,10 +25,10 @@ void TfrmMain::QueueSelection(bool remote, const std::string& intoFolder) {
     AddToQueue(addition);
 }
 
-void TfrmMain::TransferSelection(bool remote, const std::string& intoFolder) {
-    if (State != ssIdle) return;
+void TfrmMain::TransferSelection(bool remote, const std::string& intoFolder, TOperationDone done) {
+    if (State != ssIdle) return Refuse(done, "the session is not idle");
     QueueSelection(remote, intoFolder);
-    RunQueue(false);
+    RunQueue(false, std::move(done));
 }
 
 void TfrmMain::FileRowAction(bool remote) {

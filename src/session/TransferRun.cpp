@@ -48,13 +48,14 @@ std::vector<TFolderRow> FolderRows(const TQuillListView& view) {
 
 }  // namespace
 
-void TfrmMain::StartQueueRun() {
-    if (!CanStartQueue(Queue.Count(), Connected(), State == ssIdle || State == ssLoggedIn)) return;
-    RunQueue(false);
+void TfrmMain::StartQueueRun(TOperationDone done) {
+    if (!CanStartQueue(Queue.Count(), Connected(), State == ssIdle || State == ssLoggedIn))
+        return Refuse(done, "the queue cannot be run now");
+    RunQueue(false, std::move(done));
 }
 
-void TfrmMain::RunQueue(bool resumed) {
-    RunOperation(std::make_unique<TQueueRunOperation>(*this, resumed));
+void TfrmMain::RunQueue(bool resumed, TOperationDone done) {
+    RunOperation(std::make_unique<TQueueRunOperation>(*this, resumed), std::move(done));
 }
 
 void TfrmMain::HaltCommand() {
@@ -63,16 +64,18 @@ void TfrmMain::HaltCommand() {
     ui_.StateChanged();
 }
 
-void TfrmMain::ManualDownload() {
-    if (State != ssIdle) return;
+void TfrmMain::ManualDownload(TOperationDone done) {
+    if (State != ssIdle) return Refuse(done, "the session is not idle");
     const std::optional<std::string> path = ui_.InputBox("手动下载", "输入文件名", "");
-    if (!path || path->empty()) return;
+    if (!path || path->empty()) return Refuse(done, TOperationResult::Cancelled().reason);
     const std::string name(ExtractFileName(*path));
     if (!IsPlainName(name)) {
         LogLine(UnsafeNameLine(*path), lcError);
-        return;
+        return Refuse(done, UnsafeNameLine(*path));
     }
-    DirectDownload(LocalDirectory + name, *path, false, "0");
+    RunOperation(
+        std::make_unique<TDirectDownloadOperation>(*this, LocalDirectory + name, *path, false, "0"),
+        std::move(done));
 }
 
 void TfrmMain::DirectDownload(const std::string& localPath, const std::string& remotePath,
@@ -81,9 +84,10 @@ void TfrmMain::DirectDownload(const std::string& localPath, const std::string& r
         std::make_unique<TDirectDownloadOperation>(*this, localPath, remotePath, resume, sizeText));
 }
 
-void TfrmMain::ConnectAndRunQueue() {
+void TfrmMain::ConnectAndRunQueue(TOperationDone done) {
     if (pendingAction_ != paResumeQueue) pendingAction_ = paSendQueue;
-    RunOperation(std::make_unique<TConnectOperation>(*this, TConnectOperation::TSettings::Prepare));
+    RunOperation(std::make_unique<TConnectOperation>(*this, TConnectOperation::TSettings::Prepare),
+                 std::move(done));
 }
 
 void TfrmMain::StartRun(bool resumed) {

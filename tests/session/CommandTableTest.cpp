@@ -110,6 +110,11 @@ const Rule kRules[] = {
     {"mnuSaveRemoteDir", {false, false, false, false}},
     {"mnuAddBookmark", {false, false, false, false}},
     {"mnuEditBookmarks", {false, false, false, false}},
+    // The commands of quillon-cli, scripts and the inter-process channel.
+    {"ConnectAndRunQueue", {true, false, false, false}},
+    {"ChangeRemoteDir", {false, false, true, false}},
+    {"QueueRemotePath", {false, false, true, false}},
+    {"QueueLocalPaths", {true, true, true, true}},
 };
 
 TEST(CommandTable, EveryCommandIsEnabledByItsStateRule) {
@@ -185,7 +190,12 @@ TEST(CommandTable, EachCommandHasOneUniqueNameAndSomethingToDo) {
     for (const TCommand& command : Commands()) {
         SCOPED_TRACE(command.name);
         EXPECT_TRUE(names.insert(command.name).second);
-        EXPECT_TRUE((command.run != nullptr) != (command.viewAction != TViewAction::None));
+        // Done at once, an operation, or the window's own: exactly one of them.
+        const int parts = (command.run != nullptr) + (command.start != nullptr) +
+                          (command.viewAction != TViewAction::None);
+        EXPECT_EQ(parts, 1);
+        EXPECT_EQ(command.argument != TArgumentKind::None && !command.start, false)
+            << "only an operation takes arguments";
     }
 }
 

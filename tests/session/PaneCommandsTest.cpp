@@ -415,7 +415,7 @@ TEST(PaneCommandsOnAServer, RefreshListsTheRemotePaneEvenWithoutAutomaticListing
     ASSERT_TRUE(s.WaitForIdle());
     EXPECT_FALSE(s.Shows("hello.txt")) << "not listed at login";
     const size_t linesBefore = s.ui.listingLines.size();
-    FindCommand("mnuRefreshRemote")->run(s.main);
+    s.main.Execute("mnuRefreshRemote");
     ASSERT_TRUE(s.WaitForIdle());
     EXPECT_TRUE(s.Shows("hello.txt"));
     EXPECT_GT(s.ui.listingLines.size(), linesBefore) << "from the server";

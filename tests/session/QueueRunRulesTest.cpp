@@ -314,7 +314,9 @@ void CheckResumeByMode(const std::vector<ResumeCase>& cases) {
         const std::vector<std::string> resumes =
             CommandsSince(s.ui, logFrom, c.upload ? "APPE " : "REST ");
         EXPECT_EQ(!resumes.empty(), c.resumed) << s.Log();
-        if (c.upload) EXPECT_TRUE(CommandsSince(s.ui, logFrom, "REST ").empty()) << s.Log();
+        if (c.upload) {
+            EXPECT_TRUE(CommandsSince(s.ui, logFrom, "REST ").empty()) << s.Log();
+        }
         EXPECT_EQ(c.upload ? Served("/upload/" + name) : s.local.Read(name), whole) << s.Log();
         EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
         if (c.upload) ::unlink((VsftpdRoot() + "/upload/" + name).c_str());
