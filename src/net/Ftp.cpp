@@ -78,6 +78,9 @@ void TFTPclient::BeginOperation(PendingOperations kind) {
     op_ = Operation{};
     op_.kind = kind;
     success_ = true;
+    // Counted per operation: a transfer that fails before its data flows reports none, not the
+    // bytes of the one before.
+    BytesTransferred = 0;
     ++operationSerial_;
     if (OnOperationBegun) OnOperationBegun(operationSerial_);
 }

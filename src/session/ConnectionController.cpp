@@ -133,7 +133,7 @@ TfrmMain::~TfrmMain() {
     FTP.OnListingDone = nullptr;
     FTP.OnDirectoryChanged = nullptr;
     // A front end that did not end the session still must not leave it open or files behind.
-    if (FTP.Connected() && !FTP.Connecting) FTP.WriteCommand("QUIT");
+    SendQuit();
     ListingCache.Flush();
 }
 
@@ -141,7 +141,7 @@ void TfrmMain::EndSession() {
     KeepInterruptedQueue();
     // Written straight away: a keep-alive awaiting its reply or a running operation would hold
     // a queued QUIT back until after the connection is gone.
-    if (FTP.Connected() && !FTP.Connecting) FTP.WriteCommand("QUIT");
+    SendQuit();
     if (State != ssDisconnected) ShowDisconnected(false);
     FTP.CloseSession();
     ListingCache.Flush();
@@ -443,7 +443,7 @@ void TfrmMain::CloseConnection(bool clearRemote) {
 }
 
 void TfrmMain::Disconnect() {
-    if (Connected()) FTP.SendRawCommand("QUIT");
+    if (Connected()) SendQuit();
     LogLine("从服务器断开.", lcNormal);
     ShowDisconnected(true);
 }
@@ -495,7 +495,13 @@ bool TfrmMain::CloseQuery() {
            DialogResult::Yes;
 }
 
+void TfrmMain::SendQuit() {
+    if (FTP.Connected() && !FTP.Connecting) FTP.WriteCommand("QUIT");
+}
+
 void TfrmMain::FTPFtpQuit() {
+    // A transfer the connection was lost in is to be restarted (what the settings ask).
+    if (TransferInProgress() && Session.restoreTransfers) SetState(ssRestartPending);
     if (!FTP.FatalError()) {
         ShowDisconnected(false);
         return;

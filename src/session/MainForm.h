@@ -440,6 +440,12 @@ class TfrmMain {
     // A transfer that ended with a local file's error alone: its end, as the engine's completion
     // would have reported it.
     void PostLocalFileEnd(TEngineEvent event);
+    // Runs a call that shows or closes a window from the event loop, never inside the engine's
+    // handling of a reply; dropped when the controller has gone.
+    void PostToView(std::function<void()> call);
+    // The one place that tells the server the session ends: written at once, since the connection
+    // is closed right after and a command held back would never go.
+    void SendQuit();
     // Turns off calls posted for this controller when it goes.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // The client's current directory with its trailing separator ("/" before the server said).

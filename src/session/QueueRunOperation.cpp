@@ -87,7 +87,7 @@ void TRunOperation::RebuildConnection(bool thenEnd) {
     AbandonChild();
     rebuild_ = TRebuild::Login;
     endAfterRebuild_ = thenEnd;
-    if (m.Connected()) m.FTP.SendRawCommand("QUIT");
+    if (m.Connected()) m.SendQuit();
     m.LogLine("从服务器断开.", lcNormal);
     m.CloseConnection(true);
     StartChild(std::make_unique<TLoginOperation>(m));

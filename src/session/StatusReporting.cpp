@@ -41,7 +41,6 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             }
             return;
         case fiDisconnected:
-            if (TransferInProgress() && Session.restoreTransfers) SetState(ssRestartPending);
             LogLine("服务器断开.", lcNormal);
             ShowStatus(0);
             return;
@@ -94,7 +93,7 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             ServerMessageStep(info, addinfo);
             return;
         case fiSessionClosed:
-            ui_.CloseServerMessages();
+            PostToView([this] { ui_.CloseServerMessages(); });
             return;
         case fiInitialDirFailed:
             RefusedStartDirectory = FTP.InitialDirectory;
@@ -150,11 +149,20 @@ void TfrmMain::ServerMessageStep(FtpInfo info, const std::string& addinfo) {
     }
     if (!addinfo.empty()) ServerMessages.push_back(addinfo);
     if (ServerMessages.empty()) return;
-    if (info == fiMultilineEnd)
-        ui_.ShowServerMessages("目录信息", "不显示目录信息", 0, ServerMessages);
-    else
-        ui_.ShowServerMessages("服务器消息", "不显示服务器消息", 1, ServerMessages);
-    ServerMessages.clear();
+    // The window opens once the engine has finished with the reply that ended the message.
+    PostToView(
+        [this, directory = info == fiMultilineEnd, lines = std::exchange(ServerMessages, {})] {
+            if (directory)
+                ui_.ShowServerMessages("目录信息", "不显示目录信息", 0, lines);
+            else
+                ui_.ShowServerMessages("服务器消息", "不显示服务器消息", 1, lines);
+        });
+}
+
+void TfrmMain::PostToView(std::function<void()> call) {
+    loop_.Post([call = std::move(call), alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) call();
+    });
 }
 
 void TfrmMain::LogQueueLines(const TQueueLog& lines) {
@@ -180,8 +188,8 @@ void TfrmMain::FTPFtpError(FtpError error, const std::string& addinfo) {
             if (FTP.PendingOperation() == poNone) PostLocalFileEnd(TEngineEvent::FileStored);
             return;
         case feDataAbort:
+            // The script hears of it with the transfer's end, which follows.
             LogLine("错误: 连接失败. 脚本中断.", lcError);
-            if (ScriptRunning && OnScriptStep) OnScriptStep();
             return;
     }
 }

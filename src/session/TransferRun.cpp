@@ -101,7 +101,6 @@ void TfrmMain::StartRun(bool resumed) {
         FailedFiles.clear();
     }
     haltRequested_ = false;
-    FTP.BytesTransferred = 0;
     ShowTransferDisplay();
 }
 

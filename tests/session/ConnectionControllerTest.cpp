@@ -599,7 +599,9 @@ TEST(Controller, DisconnectedResetClosesMessagesAndEmptiesTheRemotePathBox) {
     EXPECT_TRUE(t.main.Remote.PathBox.Items.empty());
     EXPECT_EQ(t.main.Remote.PathBox.ItemIndex, -1);
     EXPECT_GT(t.ui.paneClears, clearsBefore) << "the window redraws the emptied box";
-    EXPECT_GT(t.ui.messageWindowCloses, closes) << "the closed session's messages go";
+    // The window goes from the event loop, not from inside the closing of the connection.
+    EXPECT_TRUE(t.loop.RunUntil([&] { return t.ui.messageWindowCloses > closes; }, 2000))
+        << "the closed session's messages go";
 }
 
 TEST(Controller, AFolderThatCannotBeOpenedIsRefusedWithAMessage) {
