@@ -35,7 +35,7 @@ void TChangeDirOperation::EngineEvent(TEngineEvent event) {
     if (move_ == TDirectoryMove::IntoLink && changed && !m.LinkTrail.empty())
         m.LinkTrail.back().Target = directory;
     if (!changed) {
-        End(TOperationResult::Failure(m.lastReply_));
+        End(TOperationResult::Failure(m.lastRefusal_));
         return;
     }
     StartChild(std::make_unique<TListOperation>(m, TListOperation::TMode::AsSettingsSay));

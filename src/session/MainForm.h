@@ -536,6 +536,9 @@ class TfrmMain {
     // and the session is idle, so that changed rules take effect.
     void ShowRemoteAgain();
     std::string lastReply_;
+    // The server's last refusal (a 4xx or 5xx reply): why a command failed, even when the engine
+    // asked something else after it.
+    std::string lastRefusal_;
 };
 
 }  // namespace quillon

@@ -131,6 +131,15 @@ bool TOperationStack::Deliver(TEngineEvent event, std::uint64_t serial) {
     return true;
 }
 
+std::string TOperationStack::Describe() const {
+    std::string text;
+    for (const auto& operation : stack_) {
+        if (!text.empty()) text += " > ";
+        text += operation->Name();
+    }
+    return text;
+}
+
 bool TOperationStack::EngineOperationOrphaned() const {
     return engineOwner_ != 0 && !Find(engineOwner_);
 }

@@ -34,6 +34,8 @@ class TOperationStack {
     TOperation* Top() const { return stack_.empty() ? nullptr : stack_.back().get(); }
     TOperation* Bottom() const { return stack_.empty() ? nullptr : stack_.front().get(); }
     size_t Depth() const { return stack_.size(); }
+    // The running operations' names, outermost first ("connect > login").
+    std::string Describe() const;
     // The running operation of that kind nearest the bottom, or null.
     template <class Kind>
     Kind* Find() const {

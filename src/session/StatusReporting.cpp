@@ -49,6 +49,8 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             return;
         case fiReply:
             lastReply_ = addinfo;
+            if (!addinfo.empty() && (addinfo[0] == '4' || addinfo[0] == '5'))
+                lastRefusal_ = addinfo;
             LogLine(addinfo, lcReply);
             return;
         case fiCommand:

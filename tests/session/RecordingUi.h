@@ -75,7 +75,11 @@ struct RecordingUi : TUserInterface {
             newName = newNameFor(facts.renameFrom);
         return duplicateAnswer;
     }
-    void StateChanged() override { ++stateChanges; }
+    std::function<void()> onStateChanged;  // a test's own look at each state change
+    void StateChanged() override {
+        ++stateChanges;
+        if (onStateChanged) onStateChanged();
+    }
     void RemoteListingLine(const std::string& line) override { listingLines.push_back(line); }
     void RemoteListingDone() override {
         ++listingsDone;
