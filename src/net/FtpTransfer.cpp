@@ -64,6 +64,9 @@ void TFTPclient::GetFile(bool resume, bool fromScript, std::int32_t expectedSize
     ResumePos = 0;
     ExpectedSize = 0;
     LocalFile = SafeLocalName(LocalFile);
+    // An offset means nothing in a text transfer, whose line ends the two sides count apart: the
+    // file comes whole, as a text upload goes whole.
+    if (TransferMode == AsciiTransfer) resume = false;
     if (!PrepareDownloadFile(resume)) {
         // Nothing was sent: the error event alone ends the operation.
         op_.kind = poNone;

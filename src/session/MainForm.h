@@ -493,6 +493,7 @@ class TfrmMain {
     void CloseRun();
     // The queue run a login was to start (a URL naming a file, a site-queue file, a restart).
     void KeepRestartFileCurrent();
+    void WriteRestartFile();
     void StopRestartFileWrites();
     EventLoop::TimerId restartWriteTimer_ = 0;
     bool restartFileStale_ = false;  // the queue moved on since the restart file was written

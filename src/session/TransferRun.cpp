@@ -125,15 +125,19 @@ void TfrmMain::KeepRestartFileCurrent() {
         restartFileStale_ = true;
         return;
     }
-    std::string error;
-    if (!quillon::KeepInterruptedQueue(dataDirectory_, *settingsFile_, CurrentSite, Queue.Entries(),
-                                       error))
-        LogLine(error, lcError);
+    WriteRestartFile();
     restartWriteTimer_ = loop_.SingleShot(1000, [this] {
         restartWriteTimer_ = 0;
         if (std::exchange(restartFileStale_, false) && TransferInProgress())
             KeepRestartFileCurrent();
     });
+}
+
+void TfrmMain::WriteRestartFile() {
+    std::string error;
+    if (!quillon::KeepInterruptedQueue(dataDirectory_, *settingsFile_, CurrentSite, Queue.Entries(),
+                                       error))
+        LogLine(error, lcError);
 }
 
 void TfrmMain::StopRestartFileWrites() {
@@ -296,7 +300,10 @@ TEntryStart TfrmMain::UploadHead(bool resumedBatch) {
         LocalDirectory = ExtractFileDir(entry.Source);
         RefreshLocal();
     }
-    CurrentFileSize = QueueSizeTextToNumber(entry.SizeText);
+    // An entry that does not state its size has the local file's: only a file known to be empty
+    // is skipped as empty.
+    CurrentFileSize = entry.SizeText.empty() ? TFTPclient::LocalFileSize(entry.Source)
+                                             : QueueSizeTextToNumber(entry.SizeText);
     FTP.ResumePos = 0;
     FTP.RemoteFile = name;
     if ((settings_.skipNull && CurrentFileSize == 0) || CheckSkip(settings_, name)) {
@@ -359,10 +366,13 @@ void TfrmMain::CloseRun() {
     pendingAction_ = paNone;
     HideTransferDisplay();
     StopRestartFileWrites();
-    // The batch ended here, not by a crash or the program's end: nothing to restart.
+    // The batch ended here, not by a crash or the program's end: nothing to restart. A batch
+    // halted or cancelled with entries left keeps exactly those, whatever the throttle held back.
     if (Queue.Empty() && settingsFile_ && !CurrentSite.empty()) {
         DeleteRestartFile(dataDirectory_);
         settingsFile_->EraseSection("Queue");
+    } else if (settingsFile_ && !CurrentSite.empty()) {
+        WriteRestartFile();
     }
     ui_.SetApplicationTitle(DisplayName.empty() ? kProgramTitle : DisplayName);
     if (RunFailures > 0) LogLine(FailuresText(), lcError);

@@ -131,8 +131,8 @@ TEST(QueueRunRules, TheZeroSizeSkipTransfersDownloadsOfUnknownSize) {
     CheckZeroSizeSkip(false);
 }
 
-// Fails today: an upload without a size is taken for an empty file and skipped ("跳过文件: ...").
-TEST(QueueRunRules, DISABLED_TheZeroSizeSkipTransfersUploadsOfUnknownSize) {
+// An upload without a stated size has its local file's: only a file known to be empty is skipped.
+TEST(QueueRunRules, TheZeroSizeSkipTransfersUploadsOfUnknownSize) {
     QUILLON_REQUIRE_SERVER(Vsftpd());
     CheckZeroSizeSkip(true);
 }
@@ -332,9 +332,9 @@ TEST(QueueRunRules, TextUploadsAreNeverAppendedWhereBinaryFilesAreResumed) {
     });
 }
 
-// Fails today: the download is continued with "REST 10"; vsftpd answers RETR with "550 No support
-// for resume of ASCII transfer.", the partial local file is deleted and the file counts as failed.
-TEST(QueueRunRules, DISABLED_ATextDownloadIsNeverResumed) {
+// A text download is never continued at an offset (vsftpd would refuse it with "550 No support for
+// resume of ASCII transfer."): it comes whole.
+TEST(QueueRunRules, ATextDownloadIsNeverResumed) {
     QUILLON_REQUIRE_SERVER(Vsftpd());
     CheckResumeByMode({{false, "/hello.txt", ".txt", false}});
 }

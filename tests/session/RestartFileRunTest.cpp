@@ -200,10 +200,8 @@ TEST(RestartFileRun, WhatEachEndOfASessionLeavesForTheNextStart) {
 }
 
 // The file keeps exactly the entries still to do: after a halt, what the halted run had done is
-// not in it.
-// Fails today: the file still lists the file finished before the halt (large.bin, then the two
-// small ones); the write due after it is dropped when the halted run ends.
-TEST(RestartFileRun, DISABLED_AHaltedRunKeepsExactlyTheEntriesLeft) {
+// not in it, whatever the throttle of its writes held back.
+TEST(RestartFileRun, AHaltedRunKeepsExactlyTheEntriesLeft) {
     QUILLON_REQUIRE_SERVER(Pyftpdlib());
     const ServedBatch batch(160 * 1024, 2);
     Machine m;
