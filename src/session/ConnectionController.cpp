@@ -16,8 +16,7 @@ namespace quillon {
 
 TfrmMain::TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, SiteStore* sites,
                    ConnectionHistory* history, std::string dataDirectory)
-    : FTP(loop),
-      operations_(loop),
+    : session_(loop),
       loop_(loop),
       ui_(ui),
       settings_(settings),
@@ -27,22 +26,7 @@ TfrmMain::TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, Site
     FTP.OnFtpQuit = [this] { FTPFtpQuit(); };
     FTP.OnFtpInfo = [this](FtpInfo info, const std::string& text) { FTPFtpInfo(info, text); };
     FTP.OnFtpError = [this](FtpError error, const std::string& text) { FTPFtpError(error, text); };
-    // Each completion goes to the operation that asked for it; one that nobody asked for (a raw
-    // command's, a keep-alive's) changes nothing.
-    FTP.OnOperationBegun = [this](std::uint64_t serial) {
-        operations_.EngineOperationBegun(serial);
-    };
-    auto deliver = [this](TEngineEvent event) {
-        return [this, event] { operations_.Deliver(event, FTP.CompletingSerial()); };
-    };
-    FTP.OnLoggedIn = deliver(TEngineEvent::LoggedIn);
-    FTP.OnListingDone = deliver(TEngineEvent::ListingDone);
-    FTP.OnDirectoryChanged = deliver(TEngineEvent::DirectoryChanged);
-    FTP.OnFileReceived = deliver(TEngineEvent::FileReceived);
-    FTP.OnFileStored = deliver(TEngineEvent::FileStored);
-    FTP.OnDirectoryCreated = deliver(TEngineEvent::DirectoryCreated);
     operations_.OnEmpty = [this] { OperationsEnded(); };
-    operations_.OnTrace = [this](const std::string& line) { FTP.WriteLog("operation " + line); };
     OnStartQueue = [this] { StartQueueRun(); };
     OnFileDrop = [this](TDropTarget target, const std::vector<std::string>& paths) {
         if (target == TDropTarget::Queue)
@@ -129,9 +113,7 @@ TfrmMain::~TfrmMain() {
     FTP.OnFtpInfo = nullptr;
     FTP.OnFtpError = nullptr;
     FTP.OnFtpQuit = nullptr;
-    FTP.OnLoggedIn = nullptr;
-    FTP.OnListingDone = nullptr;
-    FTP.OnDirectoryChanged = nullptr;
+    operations_.OnEmpty = nullptr;
     // A front end that did not end the session still must not leave it open or files behind.
     SendQuit();
     ListingCache.Flush();

@@ -16,6 +16,7 @@
 #include "session/CommandTable.h"
 #include "session/OperationStack.h"
 #include "session/ServerText.h"
+#include "session/Session.h"
 #include "session/UserInterface.h"
 #include "settings/Bookmarks.h"
 #include "settings/History.h"
@@ -82,6 +83,9 @@ enum class TEntryStart : std::uint8_t { Started, Skipped, RunCancelled };
 inline constexpr const char* kProgramTitle = "Quillon 2.7.6";
 
 class TfrmMain {
+    // The FTP session: the engine and its operations (declared first: everything uses it).
+    TSession session_;
+
   public:
     // sites and history may be null (no data directory); dataDirectory ends with "/".
     TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, SiteStore* sites,
@@ -90,7 +94,7 @@ class TfrmMain {
     TfrmMain(const TfrmMain&) = delete;
     TfrmMain& operator=(const TfrmMain&) = delete;
 
-    TFTPclient FTP;
+    TFTPclient& FTP = session_.Client;
     // The log console's lines and the remote pane's rows, with the listing cache behind them.
     TConsoleStore Memo1;
     TQuillListView RemoteView;
@@ -423,7 +427,7 @@ class TfrmMain {
     friend class TQueueRunOperation;
     friend class TQueueEntryOperation;
     friend class TDirectDownloadOperation;
-    TOperationStack operations_;
+    TOperationStack& operations_ = session_.Operations;
     TPendingAction pendingAction_ = paNone;
     // Where a session goes when its outermost operation has ended.
     void OperationsEnded();
