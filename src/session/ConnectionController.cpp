@@ -440,13 +440,13 @@ void TfrmMain::Abort() {
     switch (State) {
         case ssRestartPending:
             LogLine("重新连接中断", lcNormal);
-            ShowDisconnected(false);
+            ShowDisconnected(false, TOperationResult::Cancelled());
             return;
         case ssDisconnected:
             return;
         case ssConnecting:
         case ssLoggedIn:
-            ShowDisconnected(false);
+            ShowDisconnected(false, TOperationResult::Cancelled());
             return;
         default:
             break;

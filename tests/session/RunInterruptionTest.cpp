@@ -19,23 +19,7 @@ using namespace script;
 // A file of n pseudo-random bytes in the fault server's tree; returns its remote path. The fault
 // server stalls only the first download of each path, so every name is new.
 std::string ServeFile(const std::string& name, size_t n) {
-    std::string data(n, '\0');
-    unsigned state = 4711;
-    for (char& c : data) {
-        state = state * 1103515245u + 12345u;
-        c = static_cast<char>(state >> 16);
-    }
-    const std::string remote = "/upload/" + name + "-" + std::to_string(::getpid()) + ".bin";
-    std::string error;
-    EXPECT_TRUE(WriteFileAtomically(ServerRoot(Pyftpdlib()) + remote, data, 0644, false, error))
-        << error;
-    return remote;
-}
-
-std::string Served(const std::string& remote) {
-    std::string data;
-    EXPECT_TRUE(ReadWholeFile(ServerRoot(Pyftpdlib()) + remote, data));
-    return data;
+    return ServeOnFaultServer("/upload/" + name + "-" + std::to_string(::getpid()) + ".bin", n);
 }
 
 // The reconnection resumes the file that stalled without asking; that licence ends with that file.
@@ -59,7 +43,7 @@ TEST(RunInterruption, AfterAStallIsResumedLaterDuplicatesFollowTheRule) {
         const std::string tag = std::to_string(c.resumeMode);
         const std::string stalled = ServeFile("stalls-" + tag, 512 * 1024);
         const std::string later = ServeFile("later-" + tag, 64 * 1024);
-        const std::string partial = Served(later).substr(0, 1000);
+        const std::string partial = ServedByFaultServer(later).substr(0, 1000);
         ASSERT_TRUE(s.Connect(Pyftpdlib(), "stallonce", "pw")) << s.Log();
         s.main.Queue.Add({qkFileDownload, stalled, "", s.local.File("stalls.bin")});
         s.main.Queue.Add({qkFileDownload, later, "", s.local.Write("later.bin", partial)});
@@ -68,7 +52,7 @@ TEST(RunInterruption, AfterAStallIsResumedLaterDuplicatesFollowTheRule) {
             s.loop.RunUntil([&] { return s.main.Queue.Empty() && s.main.State == ssIdle; }, 20000))
             << s.Log();
         ASSERT_NE(s.Log().find("重新连接并续传"), std::string::npos) << "the first file stalled";
-        EXPECT_EQ(s.local.Read("stalls.bin"), Served(stalled));
+        EXPECT_EQ(s.local.Read("stalls.bin"), ServedByFaultServer(stalled));
         EXPECT_EQ(s.ui.duplicateQuestions.size(), c.questions) << s.Log();
         EXPECT_EQ(s.local.Read("later.bin"), partial) << "skipped, not resumed";
         for (const std::string& path : {stalled, later})

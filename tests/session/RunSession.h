@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/Files.h"
 #include "platform/PollEventLoop.h"
 #include "session/MainForm.h"
 #include "session/RecordingUi.h"
@@ -12,6 +15,27 @@
 #include "support/TestServers.h"
 
 namespace quillon::test {
+
+// n pseudo-random bytes at remote, a path under the fault server's root (its folders exist);
+// returns remote.
+inline std::string ServeOnFaultServer(const std::string& remote, size_t n) {
+    std::string data(n, '\0');
+    unsigned state = 12345;
+    for (char& c : data) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 16);
+    }
+    std::string error;
+    EXPECT_TRUE(WriteFileAtomically(ServerRoot(Pyftpdlib()) + remote, data, 0644, false, error))
+        << error;
+    return remote;
+}
+
+inline std::string ServedByFaultServer(const std::string& remote) {
+    std::string data;
+    EXPECT_TRUE(ReadWholeFile(ServerRoot(Pyftpdlib()) + remote, data));
+    return data;
+}
 
 struct RunSession {
     TempDir home;

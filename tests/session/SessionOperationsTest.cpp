@@ -110,29 +110,9 @@ TEST(SessionOperations, ConnectingEndsOnceWhateverTheServerDoes) {
     }
 }
 
-// A file of n pseudo-random bytes under the fault server's root; returns its remote path.
-std::string ServeFile(const std::string& remote, size_t n) {
-    std::string data(n, '\0');
-    unsigned state = 4242;
-    for (char& c : data) {
-        state = state * 1103515245u + 12345u;
-        c = static_cast<char>(state >> 16);
-    }
-    std::string error;
-    EXPECT_TRUE(WriteFileAtomically(ServerRoot(Pyftpdlib()) + remote, data, 0644, false, error))
-        << error;
-    return remote;
-}
-
-std::string Served(const std::string& remote) {
-    std::string data;
-    EXPECT_TRUE(ReadWholeFile(ServerRoot(Pyftpdlib()) + remote, data));
-    return data;
-}
-
 TEST(SessionOperations, AbortEndsTheCommandAtTheStepItHasReached) {
     QUILLON_REQUIRE_SERVER(Pyftpdlib());
-    const std::string big = ServeFile("/upload/abort-" + Tag() + ".bin", 2 << 20);
+    const std::string big = ServeOnFaultServer("/upload/abort-" + Tag() + ".bin", 2 << 20);
     struct Case {
         const char* step;
         // Starts the command; returns when it has reached its step.
@@ -208,8 +188,8 @@ TEST(SessionOperations, ARunRebuildsItsConnectionInsideItselfAndKeepsItsFailures
     const std::string folder = "/upload/nested-" + Tag();
     ::mkdir((ServerRoot(Pyftpdlib()) + folder).c_str(), 0755);
     ::mkdir((ServerRoot(Pyftpdlib()) + folder + "/tree").c_str(), 0755);
-    const std::string stalled = ServeFile(folder + "/stalled.bin", 1 << 20);
-    const std::string inTree = ServeFile(folder + "/tree/inner.bin", 3000);
+    const std::string stalled = ServeOnFaultServer(folder + "/stalled.bin", 1 << 20);
+    const std::string inTree = ServeOnFaultServer(folder + "/tree/inner.bin", 3000);
     RunSession s;
     s.settings.stallProtection = true;
     s.settings.packetTimeout = 1;
@@ -233,8 +213,8 @@ TEST(SessionOperations, ARunRebuildsItsConnectionInsideItselfAndKeepsItsFailures
     EXPECT_EQ(heard.results->front().reason, "1 个文件传输失败.")
         << "the failure before the rebuild";
     EXPECT_EQ(s.main.RunFailures, 1);
-    EXPECT_EQ(s.local.Read("stalled.bin"), Served(stalled));
-    EXPECT_EQ(s.local.Read("tree/inner.bin"), Served(inTree));
+    EXPECT_EQ(s.local.Read("stalled.bin"), ServedByFaultServer(stalled));
+    EXPECT_EQ(s.local.Read("tree/inner.bin"), ServedByFaultServer(inTree));
     std::string seen;
     for (const std::string& shape : shapes) seen += shape + "\n";
     EXPECT_NE(std::find(shapes.begin(), shapes.end(), "queue run > login"), shapes.end())

@@ -15,23 +15,7 @@ namespace {
 // A file of n pseudo-random bytes in the fault server's upload folder (or its root); returns its
 // remote path.
 std::string ServeFile(const std::string& name, size_t n, const std::string& folder = "/upload/") {
-    std::string data(n, '\0');
-    unsigned state = 12345;
-    for (char& c : data) {
-        state = state * 1103515245u + 12345u;
-        c = static_cast<char>(state >> 16);
-    }
-    const std::string remote = folder + name + "-" + std::to_string(::getpid()) + ".bin";
-    std::string error;
-    EXPECT_TRUE(WriteFileAtomically(ServerRoot(Pyftpdlib()) + remote, data, 0644, false, error))
-        << error;
-    return remote;
-}
-
-std::string Served(const std::string& remote) {
-    std::string data;
-    EXPECT_TRUE(ReadWholeFile(ServerRoot(Pyftpdlib()) + remote, data));
-    return data;
+    return ServeOnFaultServer(folder + name + "-" + std::to_string(::getpid()) + ".bin", n);
 }
 
 TEST(TransferProgress, ASlowDownloadShowsItsProgressOncePerSecondAndTheRunEndsTheDisplay) {
@@ -44,7 +28,7 @@ TEST(TransferProgress, ASlowDownloadShowsItsProgressOncePerSecondAndTheRunEndsTh
     s.main.StartQueueRun();
     EXPECT_EQ(s.ui.titles.back(), "FTP: 等待 (--:--:--)") << "until the first tick of the file";
     ASSERT_TRUE(s.Idle()) << s.Log();
-    EXPECT_EQ(s.local.Read("progress.bin"), Served(remote));
+    EXPECT_EQ(s.local.Read("progress.bin"), ServedByFaultServer(remote));
 
     ASSERT_EQ(s.ui.transferDisplay, (std::vector<bool>{true, false}));
     bool sawEstimate = false;
@@ -84,7 +68,7 @@ TEST(TransferRecovery, AStalledDownloadIsResumedOnANewConnection) {
         << s.Log();
     EXPECT_NE(s.Log().find("传输停顿 1 秒; 重新连接并续传."), std::string::npos) << s.Log();
     EXPECT_NE(s.Log().find("REST 524288"), std::string::npos) << s.Log();
-    EXPECT_EQ(s.local.Read("stall.bin"), Served(remote));
+    EXPECT_EQ(s.local.Read("stall.bin"), ServedByFaultServer(remote));
     EXPECT_TRUE(s.main.Queue.Empty());
     EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
 }
@@ -107,8 +91,8 @@ TEST(TransferRecovery, FilesWhoseFinalReplyNeverComesCountAsDoneAndTheSessionSta
     ASSERT_TRUE(
         s.loop.RunUntil([&] { return s.main.Queue.Empty() && s.main.State == ssIdle; }, 30000))
         << s.Log();
-    EXPECT_EQ(s.local.Read("a.bin"), Served(first));
-    EXPECT_EQ(s.local.Read("b.bin"), Served(second));
+    EXPECT_EQ(s.local.Read("a.bin"), ServedByFaultServer(first));
+    EXPECT_EQ(s.local.Read("b.bin"), ServedByFaultServer(second));
     size_t hangs = 0;
     for (size_t at = s.Log().find("传输的最终响应没有到达"); at != std::string::npos;
          at = s.Log().find("传输的最终响应没有到达", at + 1))
