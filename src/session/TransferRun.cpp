@@ -254,7 +254,11 @@ TEntryStart TfrmMain::DownloadHead(bool resumedBatch) {
         RefreshLocal();
     }
     FTP.RemoteFile = std::string(ExtractFileName(entry.Source));
-    FTP.LocalFile = entry.Target;
+    // The name the file is written under is decided here, once: the duplicate rule, the free
+    // space and the question look at the file that would really be overwritten.
+    FTP.LocalFile = TFTPclient::SafeLocalName(ApplyNameCase(
+        ApplyRenameRules(entry.Target, false, settings_.renameRules, Session.renameRules),
+        settings_.forceLowerCase));
     bool sizeFromEntry = !entry.SizeText.empty();
     CurrentFileSize = QueueSizeTextToNumber(entry.SizeText);
     if (!sizeFromEntry) {
@@ -262,11 +266,11 @@ TEntryStart TfrmMain::DownloadHead(bool resumedBatch) {
         CurrentFileSize = row ? QueueSizeTextToNumber(row->SizeText) : 0;
     }
     if ((settings_.skipNull && CurrentFileSize == 0 && sizeFromEntry) ||
-        CheckSkip(settings_, std::string(ExtractFileName(FTP.LocalFile)))) {
+        CheckSkip(settings_, std::string(ExtractFileName(entry.Target)))) {
         SkipHead("文件", FTP.RemoteFile);
         return TEntryStart::Skipped;
     }
-    SetTransferModeFor(FTP, FTP.LocalFile, TransferModeText, settings_);
+    SetTransferModeFor(FTP, entry.Target, TransferModeText, settings_);
     bool resume = false;
     if (FileExists(FTP.LocalFile) && DuplicateAnswer != 2) {
         const TEntryStart answer =
@@ -283,9 +287,6 @@ TEntryStart TfrmMain::DownloadHead(bool resumedBatch) {
             return TEntryStart::RunCancelled;
     }
     ui_.SetStatusPanel(0, (resume ? "续传:" : "接收:") + FTP.RemoteFile);
-    FTP.LocalFile = ApplyNameCase(
-        ApplyRenameRules(FTP.LocalFile, false, settings_.renameRules, Session.renameRules),
-        settings_.forceLowerCase);
     fileStartTime_ = FormatDateTime(SystemClock().Now());
     FTP.GetFile(resume, ScriptRunning,
                 static_cast<std::int32_t>(std::min<std::int64_t>(CurrentFileSize, INT32_MAX)));

@@ -339,5 +339,33 @@ TEST(QueueRunRules, ATextDownloadIsNeverResumed) {
     CheckResumeByMode({{false, "/hello.txt", ".txt", false}});
 }
 
+// The duplicate rule looks at the file the download would really write: after lower-casing and
+// after the characters a local name cannot hold are replaced.
+TEST(QueueRunRules, TheDuplicateRuleSeesTheNameTheFileIsWrittenUnder) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    struct Case {
+        const char* queued;   // the local name the entry names
+        const char* written;  // the name the rules make of it, which holds the user's file
+        int nameCase;         // 0 as it is, 1 upper case, 2 lower case
+    } cases[] = {
+        {"HELLO-CASE.txt", "hello-case.txt", 2},
+        {"hello-case.txt", "HELLO-CASE.TXT", 1},
+        {"hello:colon.txt", "hello_colon.txt", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.queued);
+        RunSession s;
+        s.settings.resumeMode = 3;  // a file that exists is skipped
+        s.settings.forceLowerCase = c.nameCase;
+        ASSERT_TRUE(s.Connect()) << s.Log();
+        s.local.Write(c.written, "the user's own");
+        s.main.Queue.Add({qkFileDownload, "/hello.txt", "", s.local.File(c.queued)});
+        s.main.StartQueueRun();
+        ASSERT_TRUE(s.Idle()) << s.Log();
+        EXPECT_EQ(s.local.Read(c.written), "the user's own") << s.Log();
+        EXPECT_NE(s.Log().find("跳过文件: hello.txt"), std::string::npos) << s.Log();
+    }
+}
+
 }  // namespace
 }  // namespace quillon::test
