@@ -10,7 +10,6 @@
 #include "session/MainForm.h"
 #include "session/StatusTexts.h"
 #include "transfer/QueueTotals.h"
-#include "transfer/RenameRules.h"
 #include "transfer/SkipRules.h"
 #include "transfer/TransferMode.h"
 

@@ -15,26 +15,10 @@ class TfrmMain;
 
 // What a run's end has in common, whether it ran the queue or one file outside it.
 class TRunOperation : public TOperation {
-  protected:
-    explicit TRunOperation(TfrmMain& main) : main_(main) {}
-    // Closes the run and goes back to the remote folder it started in (or lists the folder where
-    // files were uploaded), then ends.
-    void Finish();
-    void ChildEnded(TOperation& child, const TOperationResult& result) override;
-    // A child other than the way back ended.
-    virtual void EntryEnded(TOperation& child, const TOperationResult& result) = 0;
-
-    TfrmMain& main_;
-    // Files went up in this run: the remote folder is listed again at its end.
-    bool uploaded_ = false;
-
-  private:
-    TOperationResult Outcome() const;
-    bool returning_ = false;
-    bool cancelled_ = false;
-
   public:
+    // The run ends cancelled (an entry's transfer was aborted, a question was answered Cancel).
     void NoteCancelled() { cancelled_ = true; }
+    // Files go up in this run: the remote folder is listed again at its end.
     void NoteUpload() { uploaded_ = true; }
     // The transfer in progress hangs or stalls: the connection is rebuilt (the file in progress
     // is given up as it is), the remote folder listed again, and the run goes on with the file
@@ -42,13 +26,27 @@ class TRunOperation : public TOperation {
     void RebuildConnection(bool thenEnd);
 
   protected:
+    explicit TRunOperation(TfrmMain& main) : main_(main) {}
+    // Closes the run and goes back to the remote folder it started in (or lists the folder where
+    // files were uploaded), then ends.
+    void Finish();
+    void ChildEnded(TOperation& child, const TOperationResult& result) override;
+    // A child other than the way back and the rebuild ended.
+    virtual void EntryEnded(TOperation& child, const TOperationResult& result) = 0;
     // The run goes on after its connection was rebuilt.
     virtual void Resume() = 0;
 
+    TfrmMain& main_;
+
   private:
+    TOperationResult Outcome() const;
+
     enum class TRebuild : unsigned char { None, Login, List };
     TRebuild rebuild_ = TRebuild::None;
     bool endAfterRebuild_ = false;
+    bool returning_ = false;
+    bool cancelled_ = false;
+    bool uploaded_ = false;
 };
 
 class TQueueRunOperation final : public TRunOperation {
