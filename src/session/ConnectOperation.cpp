@@ -25,11 +25,11 @@ void TLoginOperation::Cancel() {
 void TConnectOperation::Start() {
     if (settings_ == TSettings::Prepare) {
         main_.SetState(ssLoggedIn);
-        const std::string refusal = main_.PrepareConnection();
-        if (!refusal.empty()) {
-            // The routine has shown why; a session it closed has ended this operation already.
-            if (main_.State != ssDisconnected) main_.ShowDisconnected(false);
-            End(TOperationResult::Failure(refusal));
+        const TOperationResult prepared = main_.PrepareConnection();
+        if (!prepared.Ok()) {
+            // Ended first, so the caller hears why rather than that the session closed.
+            End(prepared);
+            main_.ShowDisconnected(false);
             return;
         }
     }

@@ -179,19 +179,19 @@ void TfrmMain::LoadGlobalDefaults() {
     if (CurrentSite.empty()) FTP.AskPassword = false;
 }
 
-std::string TfrmMain::PrepareConnection() {
+TOperationResult TfrmMain::PrepareConnection() {
     const QuickConnectFields before = Fields;
-    std::string refusal = ConnectRoutineSteps();
+    TOperationResult refusal = ConnectRoutineSteps();
     // The routine splits and completes the fields (a password typed into the server box moves to
     // the password field); the window must show what will be used, not what was typed.
     if (!(Fields == before)) ui_.FieldsChanged();
     return refusal;
 }
 
-std::string TfrmMain::ConnectRoutineSteps() {
-    if (Fields.server.empty()) return "错误: 没有指定主机名";
+TOperationResult TfrmMain::ConnectRoutineSteps() {
+    if (Fields.server.empty()) return TOperationResult::Failure("错误: 没有指定主机名");
     FTP.CloseSession();
-    if (!ConnectionChanged) return {};
+    if (!ConnectionChanged) return TOperationResult::Success();
     LoadGlobalDefaults();
     ListingCache.Forget();
     LinkTrail.clear();
@@ -218,7 +218,7 @@ std::string TfrmMain::ConnectRoutineSteps() {
         std::string host = text.substr(0, text.find(':'));
         std::string siteName = host.substr(0, host.find('/'));
         if (!siteName.empty() && sites_ && sites_->SiteExists(siteName)) {
-            if (!SiteBranch(siteName)) return TOperationResult::Cancelled().reason;
+            if (!SiteBranch(siteName)) return TOperationResult::Cancelled();
             Bookmarks.LoadBookmarks(*sites_, CurrentSite);
             // Applying the site put its remote directory into the client unless a pending
             // action had already chosen where to start.
@@ -229,8 +229,7 @@ std::string TfrmMain::ConnectRoutineSteps() {
             if (ApplyHostText(text, fields) == HostTextResult::kTooLong) {
                 Fields.server.clear();
                 LogLine("错误: 主机名超过最大长度", lcError);
-                ShowDisconnected(false);
-                return "错误: 主机名超过最大长度";
+                return TOperationResult::Failure("错误: 主机名超过最大长度");
             }
             initialDirectory = fields.initialDirectory;
             fields.initialDirectory.clear();
@@ -254,8 +253,7 @@ std::string TfrmMain::ConnectRoutineSteps() {
     // Without a host the connection would wait for ever for a lookup that never starts.
     if (const char* missing = MissingHost()) {
         LogLine(missing, lcError);
-        ShowDisconnected(false);
-        return missing;
+        return TOperationResult::Failure(missing);
     }
 
     if (CurrentSite.empty() && history_) {
@@ -271,7 +269,7 @@ std::string TfrmMain::ConnectRoutineSteps() {
     // The path box lists the new server's directories once the login has listed one.
     Remote.PathBox = {};
     ConnectionChanged = false;
-    return {};
+    return TOperationResult::Success();
 }
 
 void TfrmMain::UrlBranch(const std::string& text, std::string& initialDirectory) {
@@ -312,10 +310,7 @@ bool TfrmMain::SiteBranch(const std::string& siteName) {
     LoginPromptMode mode = login.prompt == LoginPrompt::UserOnly ? LoginPromptMode::UserOnly
                                                                  : LoginPromptMode::UserAndPassword;
     LoginPromptResult answer = ui_.LoginPrompt(siteName, mode, site.user == "?" ? "" : site.user);
-    if (!answer.ok) {
-        ShowDisconnected(false);
-        return false;
-    }
+    if (!answer.ok) return false;
     Fields.user = answer.user;
     Fields.password = answer.password;
     if (answer.savePassword) sites_->SaveLoginCredentials(siteName, answer.user, answer.password);

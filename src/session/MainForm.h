@@ -168,7 +168,7 @@ class TfrmMain {
     void QuickConnectEnter();
     // Typing into the server box.
     void ServerTextEdited(const std::string& text);
-    std::string PrepareConnection();
+    TOperationResult PrepareConnection();
     void StartConnection();
     void Disconnect();
     void Reconnect(TOperationDone done = {});
@@ -433,8 +433,8 @@ class TfrmMain {
     void OperationsEnded();
     // What a login has settled about the session: its name, caption and start directory.
     void LoggedIn();
-    // The connect routine: the client's settings from the fields, the site or the URL. Empty when
-    // the connection may start, else why not (shown to the user already).
+    // The connect routine: the client's settings from the fields, the site or the URL. A success
+    // when the connection may start, else why not (logged already); the caller closes the session.
     // Lists the current remote directory as an operation of its own.
     void ListRemote(bool always);
     void ChangeRemoteDirectory(TDirectoryMove move, const std::string& directory = {});
@@ -468,7 +468,7 @@ class TfrmMain {
     bool SiteBranch(const std::string& siteName);
     void UrlBranch(const std::string& text, std::string& initialDirectory);
     void SelectRoute(std::uint16_t port);
-    std::string ConnectRoutineSteps();
+    TOperationResult ConnectRoutineSteps();
     // The error to log when the route lacks a host (or a proxy lacks its address), else null.
     const char* MissingHost() const;
 

@@ -87,6 +87,8 @@ TEST(SessionOperations, ConnectingEndsOnceWhateverTheServerDoes) {
     struct Case {
         std::string target;
         bool succeeds;
+        // Refused by the connect routine before any login: the caller hears the routine's reason.
+        const char* refusal = "";
     } cases[] = {
         {Vsftpd().host + ":ftptest:ftptest:" + std::to_string(Vsftpd().port), true},
         {Vsftpd().host + ":ftptest:wrong:" + std::to_string(Vsftpd().port), false},
@@ -94,18 +96,25 @@ TEST(SessionOperations, ConnectingEndsOnceWhateverTheServerDoes) {
         {fault.host + ":f421now:pw:" + std::to_string(fault.port), false},
         // Nothing listens on port 1.
         {"127.0.0.1:ftptest:ftptest:1", false},
+        {":21", false, "错误: 没有指定主机名"},
+        {std::string(1100, 'h'), false, "错误: 主机名超过最大长度"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.target);
+        SCOPED_TRACE(c.target.substr(0, 40));
         RunSession s;
         s.main.ServerTextEdited(c.target);
         Heard heard;
         s.main.Execute("mnuConnect", {}, heard.Observer());
-        EXPECT_EQ(s.main.Operations().Describe(), "connect > login") << "a login pushed for it";
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(s.main.Operations().Describe(), "connect > login") << "a login pushed for it";
+        }
         ASSERT_TRUE(heard.Arrived(s.loop)) << s.Log();
         s.loop.RunUntil([] { return false; }, 300);
         ASSERT_EQ(heard.results->size(), 1u) << s.Log();
         EXPECT_EQ(heard.results->front().Ok(), c.succeeds) << s.Log();
+        if (*c.refusal != '\0') {
+            EXPECT_EQ(heard.results->front().reason, c.refusal);
+        }
         EXPECT_EQ(s.main.State, c.succeeds ? ssIdle : ssDisconnected);
     }
 }
