@@ -19,17 +19,16 @@ void TfrmMain::Execute(std::string_view name, const TCommandArguments& arguments
     if (command->start) return command->start(*this, arguments, std::move(done));
     if (!command->run) return Refuse(done, "the command " + std::string(name) + " is the window's");
     command->run(*this);
-    if (done)
-        loop_.Post([done = std::move(done), alive = std::weak_ptr<bool>(alive_)] {
-            if (alive.lock()) done(TOperationResult::Success());
-        });
+    Report(done, TOperationResult::Success());
+}
+
+void TfrmMain::Report(TOperationDone& done, TOperationResult result) {
+    if (!done) return;
+    PostToView([done = std::move(done), result = std::move(result)] { done(result); });
 }
 
 void TfrmMain::Refuse(TOperationDone& done, std::string why) {
-    if (!done) return;
-    loop_.Post([done = std::move(done), why = std::move(why), alive = std::weak_ptr<bool>(alive_)] {
-        if (alive.lock()) done(TOperationResult::Failure(why));
-    });
+    Report(done, TOperationResult::Failure(std::move(why)));
 }
 
 bool TfrmMain::RunOperation(std::unique_ptr<TOperation> operation, TOperationDone done) {
@@ -42,8 +41,7 @@ bool TfrmMain::RunOperation(std::unique_ptr<TOperation> operation, TOperationDon
 
 void TfrmMain::ChangeRemoteDir(const std::string& path, TOperationDone done) {
     if (State != ssIdle || path.empty()) return Refuse(done, "no remote directory to change to");
-    RunOperation(std::make_unique<TChangeDirOperation>(*this, TDirectoryMove::To, path),
-                 std::move(done));
+    ChangeRemoteDirectory(TDirectoryMove::To, path, std::move(done));
 }
 
 void TfrmMain::QueueRemotePath(const std::string& path, TOperationDone done) {
@@ -62,10 +60,7 @@ void TfrmMain::QueueLocalPaths(const std::vector<std::string>& paths, TOperation
     }
     if (!present.empty()) QueueFilesDropped(present);
     if (!missing.empty()) return Refuse(done, missing);
-    if (done)
-        loop_.Post([done = std::move(done), alive = std::weak_ptr<bool>(alive_)] {
-            if (alive.lock()) done(TOperationResult::Success());
-        });
+    Report(done, TOperationResult::Success());
 }
 
 }  // namespace quillon

@@ -38,12 +38,13 @@ void TfrmMain::AskAboutInterruptedQueue(TOperationDone done) {
         AnswerRestartQuestion(answer, dataDirectory_, *settingsFile_, Queue, log);
     LogQueueLines(log);
     QueueEdited();
-    if (answer != TRestartAnswer::Yes) return Refuse(done, TOperationResult::Cancelled().reason);
+    if (answer != TRestartAnswer::Yes) return Report(done, TOperationResult::Cancelled());
     if (outcome.loadFailed) {
         ui_.ShowMessage(MessageKind::Error, kRestartLoadFailedMessage, MessageButtons::Ok);
         return Refuse(done, kRestartLoadFailedMessage);
     }
-    if (outcome.loaded == 0 || site.empty()) return Refuse(done, "no site to resume the batch on");
+    // Loaded without a site to go to: the batch waits in the queue for a connection.
+    if (outcome.loaded == 0 || site.empty()) return Report(done, TOperationResult::Success());
     ServerTextEdited(site);
     ui_.FieldsChanged();
     // The batch resumes where it stopped: the pending action keeps the site's own start

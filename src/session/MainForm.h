@@ -215,9 +215,6 @@ class TfrmMain {
     bool HaltRequested() const { return haltRequested_; }
     // Asks for a remote path and downloads it into the current local folder.
     void ManualDownload(TOperationDone done = {});
-    // One file outside the queue: remotePath as typed, into localPath.
-    void DirectDownload(const std::string& localPath, const std::string& remotePath, bool resume,
-                        const std::string& sizeText);
     // The folders a run started in ("~/" in a remote target stands for RemoteBase).
     std::string RemoteBase, LocalBase;
     int DuplicateAnswer = 0;  // 1 skip all, 2 overwrite all, for the rest of the run
@@ -416,6 +413,8 @@ class TfrmMain {
     void QueueLocalPaths(const std::vector<std::string>& paths, TOperationDone done = {});
 
   private:
+    // Tells done, from the loop, how a command that ran no operation ended.
+    void Report(TOperationDone& done, TOperationResult result);
     // Tells done that the command it waits for did not start, and why.
     void Refuse(TOperationDone& done, std::string why);
     friend class TListOperation;
@@ -437,15 +436,16 @@ class TfrmMain {
     // when the connection may start, else why not (logged already); the caller closes the session.
     // Lists the current remote directory as an operation of its own.
     void ListRemote(bool always);
-    void ChangeRemoteDirectory(TDirectoryMove move, const std::string& directory = {});
+    void ChangeRemoteDirectory(TDirectoryMove move, const std::string& directory = {},
+                               TOperationDone done = {});
     void FTPFtpQuit();
     void FTPFtpInfo(FtpInfo info, const std::string& addinfo);
     void FTPFtpError(FtpError error, const std::string& addinfo);
     // A transfer that ended with a local file's error alone: its end, as the engine's completion
     // would have reported it.
     void PostLocalFileEnd(TEngineEvent event);
-    // Runs a call that shows or closes a window from the event loop, never inside the engine's
-    // handling of a reply; dropped when the controller has gone.
+    // Runs a call from the event loop, never inside the engine's handling of a reply (a window
+    // shown or closed, a caller told of a result); dropped when the controller has gone.
     void PostToView(std::function<void()> call);
     // The one place that tells the server the session ends: written at once, since the connection
     // is closed right after and a command held back would never go.

@@ -52,9 +52,6 @@ class TOperation {
 
     // The operation's name in traces and in the architecture's vocabulary ("list", "cwd", ...).
     virtual const char* Name() const = 0;
-    bool HasEnded() const { return ended_; }
-    // A child that is running, or null.
-    TOperation* Child() const { return child_; }
 
   protected:
     // Called once, when the operation is on top of the stack.

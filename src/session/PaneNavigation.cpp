@@ -76,8 +76,9 @@ bool TfrmMain::ReturnThroughLinkTrail() {
     return false;
 }
 
-void TfrmMain::ChangeRemoteDirectory(TDirectoryMove move, const std::string& directory) {
-    RunOperation(std::make_unique<TChangeDirOperation>(*this, move, directory));
+void TfrmMain::ChangeRemoteDirectory(TDirectoryMove move, const std::string& directory,
+                                     TOperationDone done) {
+    RunOperation(std::make_unique<TChangeDirOperation>(*this, move, directory), std::move(done));
 }
 
 void TfrmMain::RemoteDoubleClick(long row) {
@@ -126,9 +127,7 @@ void TfrmMain::RemoteParent(TOperationDone done) {
     const std::string& path =
         shown ? box.Items[static_cast<std::size_t>(box.ItemIndex)] : RemoteDirectory;
     if (path.empty()) return Refuse(done, "no remote directory");
-    RunOperation(
-        std::make_unique<TChangeDirOperation>(*this, TDirectoryMove::To, ParentOfPath(path)),
-        std::move(done));
+    ChangeRemoteDirectory(TDirectoryMove::To, ParentOfPath(path), std::move(done));
 }
 
 bool TfrmMain::EnterLocalDirectory(std::string directory) {

@@ -197,9 +197,8 @@ void TfrmMain::FTPFtpError(FtpError error, const std::string& addinfo) {
 }
 
 void TfrmMain::PostLocalFileEnd(TEngineEvent event) {
-    loop_.Post([this, event, serial = FTP.OperationSerial(), token = std::weak_ptr<bool>(alive_)] {
-        if (token.lock()) operations_.Deliver(event, serial);
-    });
+    PostToView(
+        [this, event, serial = FTP.OperationSerial()] { operations_.Deliver(event, serial); });
 }
 
 void TfrmMain::AppException(const std::string& where, const std::string& message) {

@@ -67,7 +67,7 @@ void TfrmMain::HaltCommand() {
 void TfrmMain::ManualDownload(TOperationDone done) {
     if (State != ssIdle) return Refuse(done, "the session is not idle");
     const std::optional<std::string> path = ui_.InputBox("手动下载", "输入文件名", "");
-    if (!path || path->empty()) return Refuse(done, TOperationResult::Cancelled().reason);
+    if (!path || path->empty()) return Report(done, TOperationResult::Cancelled());
     const std::string name(ExtractFileName(*path));
     if (!IsPlainName(name)) {
         LogLine(UnsafeNameLine(*path), lcError);
@@ -76,12 +76,6 @@ void TfrmMain::ManualDownload(TOperationDone done) {
     RunOperation(
         std::make_unique<TDirectDownloadOperation>(*this, LocalDirectory + name, *path, false, "0"),
         std::move(done));
-}
-
-void TfrmMain::DirectDownload(const std::string& localPath, const std::string& remotePath,
-                              bool resume, const std::string& sizeText) {
-    RunOperation(
-        std::make_unique<TDirectDownloadOperation>(*this, localPath, remotePath, resume, sizeText));
 }
 
 void TfrmMain::ConnectAndRunQueue(TOperationDone done) {
