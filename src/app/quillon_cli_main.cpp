@@ -274,11 +274,11 @@ int main(int argc, char** argv) {
         }
         // Saving without a TARGET converts a file; nothing is connected.
         if (!o.saveQueueFile.empty() && o.target.empty()) return 0;
-        if (main.Fields.server.empty()) {
+        if (main.QuickFields().server.empty()) {
             ui.Error("no host to connect to (give a TARGET or a site-queue file with a host)");
             return 2;
         }
-        Await(loop, main, main.Queue.Empty() || transfers ? "mnuConnect" : "ConnectAndRunQueue");
+        Await(loop, main, main.Queue().Empty() || transfers ? "mnuConnect" : "ConnectAndRunQueue");
     }
     // Whatever else the connection did, a session that is not logged in now was lost or refused.
     if (!main.Connected()) exitCode = 1;
@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
             const TOperationResult queued = Await(loop, main, "QueueLocalPaths", {{}, present});
             if (!queued.Ok()) ui.Error(queued.reason);
         }
-        if (main.Connected() && !main.Queue.Empty()) Await(loop, main, "queTransfer");
+        if (main.Connected() && !main.Queue().Empty()) Await(loop, main, "queTransfer");
         if (!main.Connected()) exitCode = 1;
     }
     if (exitCode == 0 && o.list && !ui.RemoteListed()) {
@@ -312,23 +312,23 @@ int main(int argc, char** argv) {
     }
     ui.FinishStatusLine();
     const std::string why = ui.LastProblem().empty() ? "" : ": " + ui.LastProblem();
-    if (exitCode == 0 && !main.RefusedStartDirectory.empty()) {
-        ui.Error("the server refused the start directory " + main.RefusedStartDirectory + ": " +
-                 main.RefusedStartReply);
+    if (exitCode == 0 && !main.RefusedStartDirectory().empty()) {
+        ui.Error("the server refused the start directory " + main.RefusedStartDirectory() + ": " +
+                 main.RefusedStartReply());
         exitCode = 3;
-    } else if (exitCode == 0 && o.list && !main.LastListingSucceeded) {
-        ui.Error("the listing of " + main.RemoteDirectory + " failed" + why);
+    } else if (exitCode == 0 && o.list && !main.LastListingSucceeded()) {
+        ui.Error("the listing of " + main.RemoteDirectory() + " failed" + why);
         exitCode = 3;
     }
-    if (exitCode == 0 && o.list) PrintListing(main.RemoteView);
-    if (exitCode == 0 && (main.RunFailures > 0 || !notFound.empty())) {
-        ui.Error(std::to_string(main.RunFailures + static_cast<int>(notFound.size())) +
+    if (exitCode == 0 && o.list) PrintListing(main.Panes().RemoteView);
+    if (exitCode == 0 && (main.RunFailures() > 0 || !notFound.empty())) {
+        ui.Error(std::to_string(main.RunFailures() + static_cast<int>(notFound.size())) +
                  " of the files failed:");
         for (const std::string& path : notFound) ui.Error("  " + path);
-        for (const std::string& path : main.FailedFiles) ui.Error("  " + path);
+        for (const std::string& path : main.FailedFiles()) ui.Error("  " + path);
         exitCode = 3;
-    } else if (exitCode == 0 && !main.Queue.Empty()) {
-        ui.Error("the queue holds " + std::to_string(main.Queue.Count()) +
+    } else if (exitCode == 0 && !main.Queue().Empty()) {
+        ui.Error("the queue holds " + std::to_string(main.Queue().Count()) +
                  " entries that were not transferred");
         exitCode = 3;
     }

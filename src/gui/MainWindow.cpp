@@ -214,7 +214,7 @@ void MainWindow::NameQuickConnectControls() {
 
 void MainWindow::BuildPanes() {
     TfrmMain& main = *controller_;
-    auto makePane = [this](TQuillListView& view, TRowSource source, PaneItemModel*& model,
+    auto makePane = [this](const TQuillListView& view, TRowSource source, PaneItemModel*& model,
                            QTreeView*& pane, const char* name) {
         model = new PaneItemModel(view, source, this);
         pane = new QTreeView(this);
@@ -230,18 +230,21 @@ void MainWindow::BuildPanes() {
         for (int column = 0; column < model->columnCount(); ++column)
             pane->header()->resizeSection(column, kColumnWidths[column]);
         pane->header()->setMinimumSectionSize(kColumnWidths[1] - 5);
-        connect(pane->header(), &QHeaderView::sectionClicked, model,
-                Guarded([model](int column) { model->ColumnClicked(column); }));
+        const bool remote = source == TRowSource::Remote;
+        connect(pane->header(), &QHeaderView::sectionClicked, this,
+                Guarded([this, remote](int column) {
+                    controller_->PaneColumnClicked(remote, column);
+                }));
     };
-    makePane(main.LocalView, TRowSource::Local, localModel_, localPane_, "LocalView");
-    makePane(main.RemoteView, TRowSource::Remote, remoteModel_, remotePane_, "RemoteView");
+    makePane(main.Panes().LocalView, TRowSource::Local, localModel_, localPane_, "LocalView");
+    makePane(main.Panes().RemoteView, TRowSource::Remote, remoteModel_, remotePane_, "RemoteView");
     connect(localPane_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             Guarded([this](const QItemSelection&, const QItemSelection&) {
-                PaneSelectionChanged(localPane_, controller_->LocalView, localCount_);
+                PaneSelectionChanged(localPane_, controller_->Panes().LocalView, localCount_);
             }));
     connect(remotePane_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             Guarded([this](const QItemSelection&, const QItemSelection&) {
-                PaneSelectionChanged(remotePane_, controller_->RemoteView, remoteCount_);
+                PaneSelectionChanged(remotePane_, controller_->Panes().RemoteView, remoteCount_);
             }));
 
     localPathBox_ = new QComboBox(this);
@@ -282,7 +285,7 @@ void MainWindow::BuildPanes() {
     connect(remotePathBox_, &QComboBox::activated, this,
             Guarded([this](int index) { RemotePathChosen(index); }));
 
-    console_ = new TWinConsole(main.Memo1, this);
+    console_ = new TWinConsole(main.Console(), this);
     console_->setObjectName("Memo1");
     console_->SelectColor = QColor(0, 255, 0);
     main.MarkLogLinks(true);
@@ -403,11 +406,11 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::ShowTransferMode() {
-    pnlTransferMode_->setText(ToQString(controller_->TransferModeText));
+    pnlTransferMode_->setText(ToQString(controller_->TransferModeText()));
 }
 
 void MainWindow::ShowRewrittenFields() {
-    txtFTPServer_->setEditText(ToQString(controller_->Fields.server));
+    txtFTPServer_->setEditText(ToQString(controller_->QuickFields().server));
     ShowFields();
     UpdateControls();
 }
@@ -498,10 +501,10 @@ bool MainWindow::FileDropEvent(bool toQueue, QDropEvent* drop) {
     if (drop->type() != QEvent::Drop) return true;
     if (toQueue) {
         controller_->QueueFilesDropped(paths);
-    } else if (controller_->OnFileDrop) {
+    } else {
         // An upload run may ask questions (modal dialogs): not inside the drag's own loop.
         QTimer::singleShot(0, this, Guarded([this, paths] {
-                               controller_->OnFileDrop(TfrmMain::TDropTarget::RemotePane, paths);
+                               controller_->FilesDropped(TfrmMain::TDropTarget::RemotePane, paths);
                            }));
     }
     return true;
@@ -613,29 +616,31 @@ void MainWindow::FitNameColumn(QTreeView* pane) {
 void MainWindow::LocalFilled() {
     TfrmMain& main = *controller_;
     localModel_->Reload();
-    if (settings_->localAutoSize) AutoSizeColumns(localPane_, main.LocalView);
+    if (settings_->localAutoSize) AutoSizeColumns(localPane_, main.Panes().LocalView);
     ShowLocalPathBox();
-    localCount_->setText(ToQString(
-        FullCountText(main.LocalView, main.LocalCounts.Folders, main.Session.localFilter)));
+    localCount_->setText(
+        ToQString(FullCountText(main.Panes().LocalView, main.Panes().LocalCounts.Folders,
+                                main.SessionOptions().localFilter)));
 }
 
 void MainWindow::RemoteFilled() {
     TfrmMain& main = *controller_;
     remoteModel_->Reload();
-    if (settings_->remoteAutoSize && !main.RemoteView.Empty())
-        AutoSizeColumns(remotePane_, main.RemoteView);
+    if (settings_->remoteAutoSize && !main.Panes().RemoteView.Empty())
+        AutoSizeColumns(remotePane_, main.Panes().RemoteView);
     ShowRemotePathBox();
     // A cleared pane (disconnected) has nothing to count.
-    if (main.RemoteView.Empty() && main.RemoteDirectory.empty()) {
+    if (main.Panes().RemoteView.Empty() && main.RemoteDirectory().empty()) {
         remoteCount_->clear();
         return;
     }
-    remoteCount_->setText(ToQString(
-        FullCountText(main.RemoteView, main.Remote.Counts.Folders, main.RemoteRules.FilterMask)));
+    remoteCount_->setText(
+        ToQString(FullCountText(main.Panes().RemoteView, main.Panes().Remote.Counts.Folders,
+                                main.Panes().RemoteRules.FilterMask)));
 }
 
 void MainWindow::ShowLocalPathBox() {
-    const std::string& directory = controller_->LocalDirectory;
+    const std::string& directory = controller_->LocalDirectory();
     localPathBox_->clear();
     if (directory.empty() || directory.front() != '/') return;
     int current = -1;
@@ -652,7 +657,7 @@ void MainWindow::ShowLocalPathBox() {
 }
 
 void MainWindow::ShowRemotePathBox() {
-    const TPathBox& box = controller_->Remote.PathBox;
+    const TPathBox& box = controller_->Panes().Remote.PathBox;
     remotePathBox_->clear();
     for (const std::string& item : box.Items)
         remotePathBox_->addItem(ToQString(item), ToQString(item));
@@ -664,7 +669,7 @@ void MainWindow::PaneSelectionChanged(QTreeView* pane, const TQuillListView& vie
     std::vector<std::size_t> rows;
     for (const QModelIndex& index : pane->selectionModel()->selectedIndexes())
         rows.push_back(static_cast<std::size_t>(index.row()));
-    controller_->SelectPaneRows(&view == &controller_->RemoteView, rows);
+    controller_->SelectPaneRows(&view == &controller_->Panes().RemoteView, rows);
     panel->setText(ToQString(SelectionCountText(view)));
 }
 
@@ -681,11 +686,11 @@ void MainWindow::RemotePathChosen(int index) {
     controller_->RemotePathChosen(
         FromQString(remotePathBox_->itemData(index, kPathRole).toString()));
     // Until the server has agreed, the box shows where the pane still is.
-    remotePathBox_->setCurrentIndex(controller_->Remote.PathBox.ItemIndex);
+    remotePathBox_->setCurrentIndex(controller_->Panes().Remote.PathBox.ItemIndex);
 }
 
 void MainWindow::ShowFields() {
-    const QuickConnectFields& fields = controller_->Fields;
+    const QuickConnectFields& fields = controller_->QuickFields();
     // The server box keeps the user's cursor: only the other fields are rewritten.
     txtUser_->setText(ToQString(fields.user));
     txtPass_->setText(ToQString(fields.password));
@@ -720,7 +725,7 @@ void MainWindow::ClearLogView() {
 }
 
 QString MainWindow::LogText() const {
-    const auto text = controller_->Memo1.CopyAllText();
+    const auto text = controller_->Console().CopyAllText();
     return text ? ToQString(*text) : QString();
 }
 
@@ -812,8 +817,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::SaveLayout() {
     if (!layoutFile_) return;
-    layout_.resolveFile = controller_->RemoteRules.ResolveFile;
-    layout_.showLinks = controller_->RemoteRules.ShowLinks;
+    layout_.resolveFile = controller_->Panes().RemoteRules.ResolveFile;
+    layout_.showLinks = controller_->Panes().RemoteRules.ShowLinks;
     const QRect frame = normalGeometry();
     layout_.left = frame.left();
     layout_.top = frame.top();
@@ -828,10 +833,10 @@ void MainWindow::SaveLayout() {
     layout_.queueVisible = !queue_->isHidden();
     layout_.showToolbar = !toolbar_->isHidden();
     const TfrmMain& main = *controller_;
-    layout_.sortLocalColumn = main.LocalView.SortColumn();
-    layout_.sortLocalAscend = main.LocalView.Ascending();
-    layout_.sortRemoteColumn = main.RemoteView.SortColumn();
-    layout_.sortRemoteAscend = main.RemoteView.Ascending();
+    layout_.sortLocalColumn = main.Panes().LocalView.SortColumn();
+    layout_.sortLocalAscend = main.Panes().LocalView.Ascending();
+    layout_.sortRemoteColumn = main.Panes().RemoteView.SortColumn();
+    layout_.sortRemoteAscend = main.Panes().RemoteView.Ascending();
     layout_.localNameWidth = localPane_->header()->sectionSize(0);
     layout_.localSizeWidth = localPane_->header()->sectionSize(1);
     layout_.localDateWidth = localPane_->header()->sectionSize(2);

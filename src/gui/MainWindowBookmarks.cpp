@@ -31,7 +31,7 @@ void MainWindow::PrepareBookmarksMenu() {
         bookmarksMenu_->removeAction(actions[i]);
         if (actions[i]->parent() == bookmarksMenu_) actions[i]->deleteLater();
     }
-    const auto& items = controller_->Bookmarks.Items();
+    const auto& items = controller_->Bookmarks().Items();
     for (std::size_t i = 0; i < items.size(); ++i) {
         const BookmarkMenuItem& item = items[i];
         if (item.kind == BookmarkMenuItemKind::Add || item.kind == BookmarkMenuItemKind::Edit)
@@ -58,7 +58,7 @@ void MainWindow::PrepareBookmarksMenu() {
 
 void MainWindow::EditBookmarks() {
     // The site is taken now: the session may change while the dialog is open.
-    const std::string site = controller_->CurrentSite;
+    const std::string site = controller_->CurrentSite();
     TfrmBookmark dialog(controller_->SiteBookmarks(), this);
     if (dialog.exec() == QDialog::Accepted) controller_->BookmarksEdited(site, dialog.Bookmarks());
     PrepareBookmarksMenu();

@@ -72,7 +72,7 @@ void MainWindow::ShowPaneMenu(bool remote, QAbstractItemView* list, const QPoint
 void MainWindow::PaneRowsChanged(bool remote) {
     PaneItemModel* model = remote ? remoteModel_ : localModel_;
     QTreeView* pane = remote ? remotePane_ : localPane_;
-    TQuillListView& view = remote ? controller_->RemoteView : controller_->LocalView;
+    const TQuillListView& view = controller_->Panes().View(remote);
     const std::vector<std::size_t> selected = view.SelectedIndexes();
     model->Reload();
     QItemSelection selection;

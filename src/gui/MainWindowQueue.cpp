@@ -33,7 +33,7 @@ QString NativeQueueFileChooser(QWidget* parent, const QString& title, const QStr
 }  // namespace
 
 void MainWindow::BuildQueueView() {
-    queueModel_ = new QueueItemModel(controller_->Queue, this);
+    queueModel_ = new QueueItemModel(controller_->Queue(), this);
     queue_ = new QTreeView(this);
     queue_->setObjectName("Queue");
     queue_->setModel(queueModel_);
@@ -94,7 +94,7 @@ std::vector<size_t> MainWindow::QueueViewSelection() const {
 void MainWindow::RestoreQueueSelection() {
     QItemSelection selection;
     const int lastColumn = queueModel_->columnCount() - 1;
-    for (size_t row : controller_->Queue.SelectedRows()) {
+    for (size_t row : controller_->Queue().SelectedRows()) {
         const int r = static_cast<int>(row);
         selection.select(queueModel_->index(r, 0), queueModel_->index(r, lastColumn));
     }
@@ -113,7 +113,7 @@ void MainWindow::ReloadQueue() {
 
 void MainWindow::SaveQueue() {
     // The dialog writes the file itself; nothing in the window changes afterwards.
-    TfrmQueue dialog(controller_->QueueSaveDialogStart(), controller_->Queue.Entries(), this);
+    TfrmQueue dialog(controller_->QueueSaveDialogStart(), controller_->Queue().Entries(), this);
     dialog.exec();
 }
 

@@ -30,7 +30,7 @@ QIcon RowIcon(int imageIndex) {
 
 }  // namespace
 
-PaneItemModel::PaneItemModel(TQuillListView& view, TRowSource source, QObject* parent)
+PaneItemModel::PaneItemModel(const TQuillListView& view, TRowSource source, QObject* parent)
     : QAbstractTableModel(parent), view_(view), source_(source) {}
 
 Qt::ItemFlags PaneItemModel::flags(const QModelIndex& index) const {
@@ -85,12 +85,6 @@ QVariant PaneItemModel::headerData(int section, Qt::Orientation orientation, int
 
 void PaneItemModel::Reload() {
     beginResetModel();
-    endResetModel();
-}
-
-void PaneItemModel::ColumnClicked(int column) {
-    beginResetModel();
-    view_.ColumnClick(column);
     endResetModel();
 }
 

@@ -14,7 +14,7 @@ class PaneItemModel final : public QAbstractTableModel {
 
   public:
     // source: what a drag of the rows says they are.
-    PaneItemModel(TQuillListView& view, TRowSource source, QObject* parent = nullptr);
+    PaneItemModel(const TQuillListView& view, TRowSource source, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -25,16 +25,13 @@ class PaneItemModel final : public QAbstractTableModel {
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
 
-    // The list changed behind the model's back (a new listing, a re-read folder).
+    // The list changed behind the model's back (a new listing, a re-read folder, a new order).
     void Reload();
-    // A click on a column header: the list applies its ordering rules, then the model shows the
-    // new order.
-    void ColumnClicked(int column);
 
     const TQuillListView& View() const { return view_; }
 
   private:
-    TQuillListView& view_;
+    const TQuillListView& view_;
     TRowSource source_;
 };
 

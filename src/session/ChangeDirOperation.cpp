@@ -15,7 +15,7 @@ void TChangeDirOperation::Start() {
             if (!m.ReturnThroughLinkTrail()) m.FTP.ChangeDirUp();
             return;
         case TDirectoryMove::IntoLink:
-            m.LinkTrail.push_back({m.RemoteDirectory, ""});
+            m.linkTrail_.push_back({m.remoteDirectory_, ""});
             m.FTP.ChangeDir(directory_);
             return;
         case TDirectoryMove::To:
@@ -29,11 +29,11 @@ void TChangeDirOperation::EngineEvent(TEngineEvent event) {
     TfrmMain& m = main_;
     const bool changed = m.FTP.Success();
     const std::string directory = m.CurrentRemotePath();
-    m.Remote.PathBox.InsertIfMissing(directory);
+    m.panes_.Remote.PathBox.InsertIfMissing(directory);
     // A link the server refused to enter leaves its trail entry without a target, so ".." never
     // matches it.
-    if (move_ == TDirectoryMove::IntoLink && changed && !m.LinkTrail.empty())
-        m.LinkTrail.back().Target = directory;
+    if (move_ == TDirectoryMove::IntoLink && changed && !m.linkTrail_.empty())
+        m.linkTrail_.back().Target = directory;
     if (!changed) {
         End(TOperationResult::Failure(m.lastRefusal_));
         return;

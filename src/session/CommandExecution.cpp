@@ -39,6 +39,12 @@ bool TfrmMain::RunOperation(std::unique_ptr<TOperation> operation, TOperationDon
     return operations_.Run(std::move(operation), std::move(done));
 }
 
+bool TfrmMain::ScriptRunning() const {
+    // A script is the outermost operation of whatever it runs.
+    const TOperation* outermost = operations_.Bottom();
+    return outermost && outermost->RunsScript();
+}
+
 void TfrmMain::ChangeRemoteDir(const std::string& path, TOperationDone done) {
     if (State != ssIdle || path.empty()) return Refuse(done, "no remote directory to change to");
     ChangeRemoteDirectory(TDirectoryMove::To, path, std::move(done));

@@ -20,7 +20,7 @@ bool SessionOpen(const TfrmMain& main) {
 
 // A session is left with Disconnect first; a running script connects by itself.
 bool CanConnect(const TfrmMain& main) {
-    return NoSession(main) && !main.Fields.server.empty() && !main.ScriptRunning;
+    return NoSession(main) && !main.QuickFields().server.empty() && !main.ScriptRunning();
 }
 
 bool Connected(const TfrmMain& main) {
@@ -66,15 +66,15 @@ bool NoListingUnderWay(const TfrmMain& main) {
 }
 
 bool CanSaveLocalDir(const TfrmMain& main) {
-    return !main.Fields.server.empty() && !main.CurrentSite.empty();
+    return !main.QuickFields().server.empty() && !main.CurrentSite().empty();
 }
 
 bool CanSaveRemoteDir(const TfrmMain& main) {
-    return CanSaveLocalDir(main) && main.FTP.Connected();
+    return CanSaveLocalDir(main) && main.Engine().Connected();
 }
 
 bool BookmarksEditable(const TfrmMain& main) {
-    return main.SiteSessionRunning() && !main.RemoteDirectory.empty();
+    return main.SiteSessionRunning() && !main.RemoteDirectory().empty();
 }
 
 constexpr TCommandMenu kConnection = TCommandMenu::Connection;
@@ -173,7 +173,7 @@ std::vector<TCommand> EditCommands() {
         pane(
             "mnuFilterDirectories", "过滤文件夹(&D)", "", false, Always,
             [](TfrmMain& m) { m.ToggleFilterDirectories(); },
-            [](const TfrmMain& m) { return m.RemoteRules.FilterDirectories; }),
+            [](const TfrmMain& m) { return m.Panes().RemoteRules.FilterDirectories; }),
     };
 }
 
@@ -241,10 +241,10 @@ std::vector<TCommand> ViewCommands() {
              [](TfrmMain& m) { m.SortActivePaneByExtension(); }),
         {"mnuShowLinks", "显示链接(&K)", "", kView, true, Always,
          [](TfrmMain& m) { m.ToggleShowLinks(); }, kNone, false,
-         [](const TfrmMain& m) { return m.RemoteRules.ShowLinks; }},
+         [](const TfrmMain& m) { return m.Panes().RemoteRules.ShowLinks; }},
         {"mnuResolveFile", "作为文件解析链接(&R)", "", kView, false, Always,
          [](TfrmMain& m) { m.ToggleResolveFile(); }, kNone, false,
-         [](const TfrmMain& m) { return m.RemoteRules.ResolveFile; }},
+         [](const TfrmMain& m) { return m.Panes().RemoteRules.ResolveFile; }},
         ControllerCommand("mnuFlushCache", "清除目录缓存(&C)", kView, false, NoListingUnderWay,
                           [](TfrmMain& m) { m.FlushListingCache(); }),
         viewSwitch("mnuShowToolbar", "工具栏(&B)", true, TViewAction::ShowToolbar),

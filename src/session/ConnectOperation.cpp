@@ -60,7 +60,7 @@ void TConnectOperation::AfterLogin() {
     TfrmMain& m = main_;
     if (m.settings_.autoSendQueue) m.pendingAction_ = paSendQueue;
     runAfterListing_ =
-        (!m.Queue.Empty() && m.pendingAction_ == paResumeQueue) || m.pendingAction_ == paSendQueue;
+        (!m.queue_.Empty() && m.pendingAction_ == paResumeQueue) || m.pendingAction_ == paSendQueue;
     if (m.settings_.autoRefresh) {
         // A run starts once the first directory is listed, so that existing files are known.
         phase_ = TPhase::List;
@@ -77,7 +77,7 @@ void TConnectOperation::StartPendingRun() {
     // The pending action has done its work once its run starts.
     const bool resumed = m.pendingAction_ == paResumeQueue;
     m.pendingAction_ = paNone;
-    if (m.Queue.Empty()) {
+    if (m.queue_.Empty()) {
         End(TOperationResult::Success());
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "session/ClientSettings.h"
 #include "session/ConnectOperation.h"
 #include "session/ListOperation.h"
 #include "session/MainForm.h"
@@ -27,43 +28,28 @@ TfrmMain::TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, Site
     FTP.OnFtpInfo = [this](FtpInfo info, const std::string& text) { FTPFtpInfo(info, text); };
     FTP.OnFtpError = [this](FtpError error, const std::string& text) { FTPFtpError(error, text); };
     operations_.OnEmpty = [this] { OperationsEnded(); };
-    OnStartQueue = [this] { StartQueueRun(); };
-    OnFileDrop = [this](TDropTarget target, const std::vector<std::string>& paths) {
-        if (target == TDropTarget::Queue)
-            QueueFilesDropped(paths);
-        else
-            UploadDroppedFiles(paths);
-    };
-    LocalView.Columns = {"文件名", "大小", "日期"};
-    RemoteView.Columns = {"文件名", "大小", "日期", "属性"};
-    // The panes order their rows like the list views they stand for: by the clicked column.
-    LocalView.AutoSort = true;
-    RemoteView.AutoSort = true;
-    LocalDirectory = IncludeTrailingSeparator(ExistingStartDirectory(settings.path));
+    localDirectory_ = IncludeTrailingSeparator(ExistingStartDirectory(settings.path));
     RefreshLocal();
 }
 
 void TfrmMain::ApplyOrdering(bool mixed) {
-    LocalView.Mixed = mixed;
-    RemoteView.Mixed = mixed;
-    LocalView.Resort();
-    RemoteView.Resort();
+    panes_.SetMixedOrder(mixed);
 }
 
 void TfrmMain::ApplySortState(int localColumn, bool localAscending, int remoteColumn,
                               bool remoteAscending) {
-    LocalView.SetSortState(localColumn, localAscending);
-    RemoteView.SetSortState(remoteColumn, remoteAscending);
-    LocalView.Resort();
+    panes_.LocalView.SetSortState(localColumn, localAscending);
+    panes_.RemoteView.SetSortState(remoteColumn, remoteAscending);
+    panes_.LocalView.Resort();
 }
 
 void TfrmMain::MarkLogLinks(bool clickable) {
-    Memo1.URLText.Enabled = clickable;
-    Memo1.URLText.Clickable = clickable;
+    console_.URLText.Enabled = clickable;
+    console_.URLText.Clickable = clickable;
 }
 
 void TfrmMain::TransferModeClicked() {
-    TransferModeText = NextTransferModeText(TransferModeText);
+    transferModeText_ = NextTransferModeText(transferModeText_);
     ui_.TransferModeChanged();
 }
 
@@ -85,7 +71,7 @@ void TfrmMain::QuickFieldEdited(TQuickField field, const std::string& text) {
             Fields.port = text;
             break;
     }
-    ConnectionChanged = true;
+    connectionChanged_ = true;
 }
 
 void TfrmMain::HistoryChosen(int index, const std::string& text) {
@@ -95,15 +81,15 @@ void TfrmMain::HistoryChosen(int index, const std::string& text) {
 
 void TfrmMain::RefreshLocal() {
     TLocalFillRules rules;
-    rules.FilterMask = Session.localFilter;
+    rules.FilterMask = sessionOptions_.localFilter;
     // One menu switch filters the folders of both panes.
-    rules.FilterDirectories = RemoteRules.FilterDirectories;
+    rules.FilterDirectories = panes_.RemoteRules.FilterDirectories;
     rules.TransferRunning = TransferInProgress();
     rules.ForceParent = settings_.forceParent;
-    TLocalFill fill =
-        FillLocalPane(LocalView, LocalDirectory, ExistingStartDirectory(settings_.path), rules);
-    LocalDirectory = fill.Directory;
-    LocalCounts = fill.Counts;
+    TLocalFill fill = FillLocalPane(panes_.LocalView, localDirectory_,
+                                    ExistingStartDirectory(settings_.path), rules);
+    localDirectory_ = fill.Directory;
+    panes_.LocalCounts = fill.Counts;
     ui_.LocalPaneReread();
 }
 
@@ -116,7 +102,7 @@ TfrmMain::~TfrmMain() {
     operations_.OnEmpty = nullptr;
     // A front end that did not end the session still must not leave it open or files behind.
     SendQuit();
-    ListingCache.Flush();
+    panes_.ListingCache.Flush();
 }
 
 void TfrmMain::EndSession() {
@@ -126,7 +112,7 @@ void TfrmMain::EndSession() {
     SendQuit();
     if (State != ssDisconnected) ShowDisconnected(false);
     FTP.CloseSession();
-    ListingCache.Flush();
+    panes_.ListingCache.Flush();
 }
 
 void TfrmMain::btnConnectClick(TOperationDone done) {
@@ -138,7 +124,7 @@ void TfrmMain::btnConnectClick(TOperationDone done) {
 void TfrmMain::QuickConnectEnter() {
     if (Fields.server.empty()) return;
     if (State != ssDisconnected) ShowDisconnected(false);
-    CurrentSite.clear();
+    currentSite_.clear();
     btnConnectClick();
 }
 
@@ -147,36 +133,38 @@ void TfrmMain::ServerTextEdited(const std::string& text) {
     Fields.user.clear();
     Fields.password.clear();
     Fields.port = "21";
-    CurrentSite.clear();
+    currentSite_.clear();
     SelectedHistory = -1;
-    ConnectionChanged = true;
+    connectionChanged_ = true;
 }
 
 void TfrmMain::ApplyMenuStates(bool showLinks, bool resolveFile) {
-    RemoteRules.ShowLinks = showLinks;
-    RemoteRules.ResolveFile = resolveFile;
+    panes_.RemoteRules.ShowLinks = showLinks;
+    panes_.RemoteRules.ResolveFile = resolveFile;
 }
 
 void TfrmMain::ToggleResolveFile() {
-    RemoteRules.ResolveFile = !RemoteRules.ResolveFile;
-    if (State == ssIdle && RemoteView.Count() > 0) {
-        ListingCache.Drop(CurrentRemotePath());
+    panes_.RemoteRules.ResolveFile = !panes_.RemoteRules.ResolveFile;
+    if (State == ssIdle && panes_.RemoteView.Count() > 0) {
+        panes_.ListingCache.Drop(CurrentRemotePath());
         RefreshRemote();
     }
     ui_.StateChanged();
 }
 
 void TfrmMain::ApplySessionFilters() {
-    RemoteRules.FilterMask = Session.remoteFilter;
-    RemoteRules.GetLink = settings_.getLink;
+    panes_.RemoteRules.FilterMask = sessionOptions_.remoteFilter;
+    panes_.RemoteRules.GetLink = settings_.getLink;
 }
 
 void TfrmMain::LoadGlobalDefaults() {
-    ApplyGlobalSettings(settings_, FTP, Session);
+    // Settings may have changed since the last connection (the no-proxy list, the log file).
+    ApplySettingsToClient(settings_, FTP);
+    ApplyGlobalSettings(settings_, FTP, sessionOptions_);
     ApplySessionFilters();
     FTP.FirewallType = fwNone;
     FTP.RestProbeMode = 0;
-    if (CurrentSite.empty()) FTP.AskPassword = false;
+    if (currentSite_.empty()) FTP.AskPassword = false;
 }
 
 TOperationResult TfrmMain::PrepareConnection() {
@@ -191,20 +179,20 @@ TOperationResult TfrmMain::PrepareConnection() {
 TOperationResult TfrmMain::ConnectRoutineSteps() {
     if (Fields.server.empty()) return TOperationResult::Failure("错误: 没有指定主机名");
     FTP.CloseSession();
-    if (!ConnectionChanged) return TOperationResult::Success();
+    if (!connectionChanged_) return TOperationResult::Success();
     LoadGlobalDefaults();
-    ListingCache.Forget();
-    LinkTrail.clear();
-    if (!ScriptRunning) {
-        Memo1.Clear();
+    panes_.ListingCache.Forget();
+    linkTrail_.clear();
+    if (!ScriptRunning()) {
+        console_.Clear();
         ui_.ClearLog();
     }
 
     std::string initialDirectory;
     if (pendingAction_ == paCommandLine) {
-        pendingAction_ = Queue.Empty() ? paNone : paSendQueue;
+        pendingAction_ = queue_.Empty() ? paNone : paSendQueue;
         initialDirectory = FTP.InitialDirectory;
-    } else if (!CurrentSite.empty() || pendingAction_ != paNone) {
+    } else if (!currentSite_.empty() || pendingAction_ != paNone) {
         initialDirectory = FTP.InitialDirectory;
     }
     ui_.SetStatusPanel(1, "");
@@ -219,7 +207,7 @@ TOperationResult TfrmMain::ConnectRoutineSteps() {
         std::string siteName = host.substr(0, host.find('/'));
         if (!siteName.empty() && sites_ && sites_->SiteExists(siteName)) {
             if (!SiteBranch(siteName)) return TOperationResult::Cancelled();
-            Bookmarks.LoadBookmarks(*sites_, CurrentSite);
+            bookmarks_.LoadBookmarks(*sites_, currentSite_);
             // Applying the site put its remote directory into the client unless a pending
             // action had already chosen where to start.
             if (pendingAction_ == paNone) initialDirectory = FTP.InitialDirectory;
@@ -237,7 +225,7 @@ TOperationResult TfrmMain::ConnectRoutineSteps() {
         }
     }
 
-    if (CurrentSite.empty()) {
+    if (currentSite_.empty()) {
         if (Fields.password == "********" && SelectedHistory >= 0 && history_)
             Fields.password = history_->HistoryPassword(static_cast<size_t>(SelectedHistory));
         if (Fields.user.empty()) Fields.user = "anonymous";
@@ -245,7 +233,7 @@ TOperationResult TfrmMain::ConnectRoutineSteps() {
         if (Fields.port.empty()) Fields.port = "21";
     }
 
-    KeepAliveTicked = Session.keepAlive;
+    keepAliveTicked_ = sessionOptions_.keepAlive;
     FTP.InitialDirectory = initialDirectory;
     FTP.UserPassword = Fields.password;
     FTP.UserName = Fields.user;
@@ -256,19 +244,20 @@ TOperationResult TfrmMain::ConnectRoutineSteps() {
         return TOperationResult::Failure(missing);
     }
 
-    if (CurrentSite.empty() && history_) {
+    if (currentSite_.empty() && history_) {
         history_->RecordHistory(settings_.keepHistory, Fields.server, Fields.user, Fields.password,
                                 Fields.port);
         // Whichever command connected (button, menu, toolbar, Enter), the server box shows it.
         ui_.HistoryChanged();
     }
-    if (Session.transferMode) {
-        TransferModeText = quillon::TransferModeText(static_cast<int>(*Session.transferMode));
+    if (sessionOptions_.transferMode) {
+        transferModeText_ =
+            quillon::TransferModeText(static_cast<int>(*sessionOptions_.transferMode));
         ui_.TransferModeChanged();
     }
     // The path box lists the new server's directories once the login has listed one.
-    Remote.PathBox = {};
-    ConnectionChanged = false;
+    panes_.Remote.PathBox = {};
+    connectionChanged_ = false;
     return TOperationResult::Success();
 }
 
@@ -283,25 +272,25 @@ void TfrmMain::UrlBranch(const std::string& text, std::string& initialDirectory)
         pendingAction_ = paSendQueue;
         std::string name(ExtractFileName(url.filePath));
         if (auto refusal =
-                Queue.Add(TQueueEntry{qkFileDownload, url.filePath, "", LocalDirectory + name}))
+                queue_.Add(TQueueEntry{qkFileDownload, url.filePath, "", localDirectory_ + name}))
             LogLine(*refusal, lcError);
         ui_.QueueChanged();
     }
 }
 
 bool TfrmMain::SiteBranch(const std::string& siteName) {
-    CurrentSite = siteName;
+    currentSite_ = siteName;
     SiteRecord site = sites_->ReadSite(siteName);
-    Session = ApplySite(settings_, site, FTP, pendingAction_ != paNone);
+    sessionOptions_ = ApplySite(settings_, site, FTP, pendingAction_ != paNone);
     ApplySessionFilters();
     Fields.server = site.host;
     Fields.port = site.port.empty() ? "21" : site.port;
-    siteDirect_ = Session.directConnection;
-    if (!Session.localDirectory.empty()) {
-        LocalDirectory = Session.localDirectory;
+    siteDirect_ = sessionOptions_.directConnection;
+    if (!sessionOptions_.localDirectory.empty()) {
+        localDirectory_ = sessionOptions_.localDirectory;
         RefreshLocal();
     }
-    const SiteLogin& login = Session.login;
+    const SiteLogin& login = sessionOptions_.login;
     if (login.prompt == LoginPrompt::None) {
         Fields.user = login.user;
         Fields.password = login.password;
@@ -347,29 +336,29 @@ const char* TfrmMain::MissingHost() const {
 }
 
 void TfrmMain::StartConnection() {
-    RefusedStartDirectory.clear();
-    RefusedStartReply.clear();
+    refusedStartDirectory_.clear();
+    refusedStartReply_.clear();
     SetState(ssConnecting);
-    ServerMessages.clear();
+    serverMessages_.clear();
     FTP.Connect();
 }
 
 void TfrmMain::LoggedIn() {
     SetState(ssLoggedIn);
     if (FTP.FirewallType != fwNone)
-        DisplayName = FTP.SocksHost;
-    else if (CurrentSite.empty())
-        DisplayName = FTP.FtpServer;
-    if (!CurrentSite.empty()) {
-        DisplayName = CurrentSite;
-        if (sites_) sites_->RecordLogin(CurrentSite);
+        displayName_ = FTP.SocksHost;
+    else if (currentSite_.empty())
+        displayName_ = FTP.FtpServer;
+    if (!currentSite_.empty()) {
+        displayName_ = currentSite_;
+        if (sites_) sites_->RecordLogin(currentSite_);
     }
-    ui_.SetCaption(std::string(kProgramTitle) + " - " + DisplayName);
-    ui_.SetApplicationTitle(DisplayName);
+    ui_.SetCaption(std::string(kProgramTitle) + " - " + displayName_);
+    ui_.SetApplicationTitle(displayName_);
     // Known from here on, even when the pane is not listed at once.
-    RemoteDirectory = CurrentRemotePath();
+    remoteDirectory_ = CurrentRemotePath();
     // "<主目录>" of the bookmark menu goes back to where the session started.
-    Bookmarks.SetHomeDirectory(RemoteDirectory);
+    bookmarks_.SetHomeDirectory(remoteDirectory_);
 }
 
 void TfrmMain::RefreshRemote() {
@@ -388,35 +377,33 @@ void TfrmMain::OperationsEnded() {
 
 void TfrmMain::EnterIdle() {
     // Failed files of the last run stay in sight until the next run starts.
-    ui_.SetStatusPanel(1, RunFailures > 0 ? FailuresText() : std::string());
+    ui_.SetStatusPanel(1, runFailures_ > 0 ? FailuresText() : std::string());
     SetState(ssIdle);
     ShowStatus(13);
-    if (ScriptRunning && OnScriptStep) OnScriptStep();
 }
 
 void TfrmMain::ShowDisconnected(bool clearRemote, const TOperationResult& why) {
     CloseConnection(clearRemote);
     // Whatever ran in the session is over; whoever started it hears so.
     operations_.Abandon(why);
-    if (ScriptRunning && OnScriptStep) OnScriptStep();
 }
 
 void TfrmMain::CloseConnection(bool clearRemote) {
     if (TransferInProgress()) RefreshLocal();
     HideTransferDisplay();
     SetState(ssDisconnected);
-    ListingCache.Flush();
+    panes_.ListingCache.Flush();
     ui_.SetCaption(kProgramTitle);
     ui_.SetApplicationTitle(kProgramTitle);
     FTP.CloseSession();
     ShowStatus(0);
-    if (clearRemote && RemoteView.Count() > 0) Remote.Clear();
+    if (clearRemote && panes_.RemoteView.Count() > 0) panes_.Remote.Clear();
     ui_.SetStatusPanel(1, "");
-    RemoteDirectory.clear();
+    remoteDirectory_.clear();
     // The path box named the server's directories; without a session it names none.
-    Remote.PathBox = {};
+    panes_.Remote.PathBox = {};
     ui_.RemotePaneCleared();
-    KeepAliveTicked = false;
+    keepAliveTicked_ = false;
 }
 
 void TfrmMain::Disconnect() {
@@ -447,10 +434,6 @@ void TfrmMain::Abort() {
             break;
     }
     LogLine("中断操作", lcNormal);
-    if (ScriptRunning) {
-        ScriptRunning = false;
-        return;
-    }
     if (operations_.Busy()) {
         // The innermost operation stops; each one above it hears how its child ended.
         operations_.Cancel();
@@ -465,7 +448,7 @@ bool TfrmMain::CloseQuery() {
     const char* question = nullptr;
     if (TransferInProgress() && settings_.exitWarn)
         question = "一个传输正在进行.  你确定要退出吗?";
-    else if (settings_.confirmQueue && !Queue.Empty())
+    else if (settings_.confirmQueue && !queue_.Empty())
         question = "仍有文件在传输队列中.  你确定要退出吗?";
     if (!question) return true;
     return ui_.ShowMessage(MessageKind::Confirmation, question, MessageButtons::YesNo) ==
@@ -478,7 +461,7 @@ void TfrmMain::SendQuit() {
 
 void TfrmMain::FTPFtpQuit() {
     // A transfer the connection was lost in is to be restarted (what the settings ask).
-    if (TransferInProgress() && Session.restoreTransfers) SetState(ssRestartPending);
+    if (TransferInProgress() && sessionOptions_.restoreTransfers) SetState(ssRestartPending);
     if (!FTP.FatalError()) {
         ShowDisconnected(false);
         return;

@@ -35,7 +35,7 @@ void TfrmMain::AskAboutInterruptedQueue(TOperationDone done) {
         ui_.ShowMessage(MessageKind::Confirmation, *question, MessageButtons::YesNoCancel));
     TQueueLog log;
     const TRestartOutcome outcome =
-        AnswerRestartQuestion(answer, dataDirectory_, *settingsFile_, Queue, log);
+        AnswerRestartQuestion(answer, dataDirectory_, *settingsFile_, queue_, log);
     LogQueueLines(log);
     QueueEdited();
     if (answer != TRestartAnswer::Yes) return Report(done, TOperationResult::Cancelled());
@@ -57,11 +57,11 @@ void TfrmMain::AskAboutInterruptedQueue(TOperationDone done) {
 
 void TfrmMain::KeepInterruptedQueue() {
     if (!settingsFile_ ||
-        !ShouldKeepInterruptedQueue(TransferInProgress(), !CurrentSite.empty(), Queue.Count()))
+        !ShouldKeepInterruptedQueue(TransferInProgress(), !currentSite_.empty(), queue_.Count()))
         return;
     std::string error;
-    if (!quillon::KeepInterruptedQueue(dataDirectory_, *settingsFile_, CurrentSite, Queue.Entries(),
-                                       error))
+    if (!quillon::KeepInterruptedQueue(dataDirectory_, *settingsFile_, currentSite_,
+                                       queue_.Entries(), error))
         LogLine(error, lcError);
 }
 

@@ -6,10 +6,10 @@ namespace quillon {
 
 void TListOperation::Start() {
     TfrmMain& m = main_;
-    m.RemoteDirectory = m.CurrentRemotePath();
-    if (mode_ == TMode::AsSettingsSay && !m.settings_.autoRefresh && !m.ScriptRunning &&
+    m.remoteDirectory_ = m.CurrentRemotePath();
+    if (mode_ == TMode::AsSettingsSay && !m.settings_.autoRefresh && !m.ScriptRunning() &&
         !m.TransferInProgress()) {
-        m.Remote.ShowUnlisted(m.RemoteDirectory);
+        m.panes_.Remote.ShowUnlisted(m.remoteDirectory_);
         m.ui_.RemotePaneCleared();
         End(TOperationResult::Success());
         return;
@@ -18,21 +18,23 @@ void TListOperation::Start() {
     // A refresh of its own; a directory change (busy) or a transfer keeps its state.
     if (m.State == ssIdle || m.State == ssLoggedIn) m.SetState(ssRefreshing);
     m.ShowStatus(5);
-    switch (ChooseRemoteRefresh(m.ListingCache.Contains(m.RemoteDirectory), stateAllowsCache)) {
+    switch (
+        ChooseRemoteRefresh(m.panes_.ListingCache.Contains(m.remoteDirectory_), stateAllowsCache)) {
         case TRemoteRefresh::ShowFromCache:
-            if (m.Remote.ShowFromCache(m.RemoteDirectory, m.FTP.ServerType, m.RemoteRules,
-                                       m.FTP.Listing)) {
+            if (m.panes_.Remote.ShowFromCache(m.remoteDirectory_, m.FTP.ServerType,
+                                              m.panes_.RemoteRules, m.FTP.Listing)) {
                 Finish(true);
                 return;
             }
             break;  // its file has gone: the entry was dropped
         case TRemoteRefresh::DropAndList:
-            m.ListingCache.Drop(m.RemoteDirectory);
+            m.panes_.ListingCache.Drop(m.remoteDirectory_);
             break;
         case TRemoteRefresh::ListFromServer:
             break;
     }
-    m.Remote.BeginListing(m.RemoteDirectory, m.State != ssSending && m.State != ssDeletingTree);
+    m.panes_.Remote.BeginListing(m.remoteDirectory_,
+                                 m.State != ssSending && m.State != ssDeletingTree);
     m.ui_.RemotePaneCleared();
     m.FTP.List();
 }
@@ -56,11 +58,11 @@ void TListOperation::Cancel() {
 
 void TListOperation::Finish(bool succeeded) {
     TfrmMain& m = main_;
-    m.LastListingSucceeded = succeeded && !aborting_;
+    m.lastListingSucceeded_ = succeeded && !aborting_;
     if (aborting_)
-        m.Remote.AbandonListing(m.FTP.InitialDirectory, m.TransferInProgress());
+        m.panes_.Remote.AbandonListing(m.FTP.InitialDirectory, m.TransferInProgress());
     else
-        m.Remote.FinishListing(m.FTP.InitialDirectory, m.TransferInProgress(), succeeded);
+        m.panes_.Remote.FinishListing(m.FTP.InitialDirectory, m.TransferInProgress(), succeeded);
     m.ui_.RemoteListingDone();
     if (aborting_)
         End(TOperationResult::Cancelled());

@@ -33,7 +33,7 @@
 #include "ui/ConsoleStore.h"
 #include "ui/ListingCache.h"
 #include "ui/LocalPane.h"
-#include "ui/RemotePane.h"
+#include "ui/Panes.h"
 
 namespace quillon {
 
@@ -94,46 +94,35 @@ class TfrmMain {
     TfrmMain(const TfrmMain&) = delete;
     TfrmMain& operator=(const TfrmMain&) = delete;
 
-    TFTPclient& FTP = session_.Client;
-    // The log console's lines and the remote pane's rows, with the listing cache behind them.
-    TConsoleStore Memo1;
-    TQuillListView RemoteView;
-    TListingCache ListingCache;
-    TListingParser Parser;
-    TRemotePane Remote{RemoteView, ListingCache, Parser};
-    TRemoteRowRules RemoteRules;
-    TQuillListView LocalView;
-    TPaneCounts LocalCounts;
-
-    // ---- session --------------------------------------------------------------------------
+    // ---- what front ends read (they change it only through the commands below) ----------------
+    // The log console's lines (the log view keeps its wrapping and scroll position there).
+    TConsoleStore& Console() { return console_; }
+    const TConsoleStore& Console() const { return console_; }
+    // The two panes: rows, the listing cache, the row rules, the pane used last.
+    const TPanes& Panes() const { return panes_; }
+    const TTransferQueue& Queue() const { return queue_; }
+    // The session's FTP engine: its connection, settings and the operation under way.
+    const TFTPclient& Engine() const { return FTP; }
     // The session state, changed only through SetState (every change is announced to the view).
     const TSessionState& State = state_;
-    std::string CurrentSite;  // empty for a quick connection
-    std::string DisplayName;
-    bool ConnectionChanged = true;
-    SessionSettings Session;
-    std::string LocalDirectory;   // with a trailing "/"
-    std::string RemoteDirectory;  // with a trailing separator; empty while disconnected
+    const std::string& CurrentSite() const { return currentSite_; }  // empty for a quick connection
+    const SessionSettings& SessionOptions() const { return sessionOptions_; }
+    const std::string& LocalDirectory() const { return localDirectory_; }  // with a trailing "/"
+    // With a trailing separator; empty while disconnected.
+    const std::string& RemoteDirectory() const { return remoteDirectory_; }
     // The transfer-mode switch of the status bar: "自动", "ASCII" or "二进制".
-    std::string TransferModeText = "自动";
-    bool KeepAliveTicked = false;  // the keep-alive menu item
-    TTransferQueue Queue;
-    std::vector<std::string> ServerMessages;
-    bool ScriptRunning = false;
-
-    // The quick-connect fields: server box, user, password, port; and the history entry the
-    // server box shows, when one was chosen (its stored password stands behind "********").
-    QuickConnectFields Fields{"", "", "", "21", ""};
-    int SelectedHistory = -1;
-
+    const std::string& TransferModeText() const { return transferModeText_; }
+    // The quick-connect fields: server box, user, password, port.
+    const QuickConnectFields& QuickFields() const { return Fields; }
     // The directory the connection was to start in when the server refused it (else empty), and
     // the server's reply.
-    std::string RefusedStartDirectory;
-    std::string RefusedStartReply;
+    const std::string& RefusedStartDirectory() const { return refusedStartDirectory_; }
+    const std::string& RefusedStartReply() const { return refusedStartReply_; }
     // Whether the last listing of the remote pane was complete.
-    bool LastListingSucceeded = false;
-
-    std::vector<TLinkTrailEntry> LinkTrail;
+    bool LastListingSucceeded() const { return lastListingSucceeded_; }
+    const std::vector<TLinkTrailEntry>& LinkTrail() const { return linkTrail_; }
+    // A running operation is a script's (the script runner's steps then decide, not the user).
+    bool ScriptRunning() const;
 
     // Every state change of the controller goes through here, so the window can re-check which
     // controls are usable.
@@ -215,14 +204,9 @@ class TfrmMain {
     bool HaltRequested() const { return haltRequested_; }
     // Asks for a remote path and downloads it into the current local folder.
     void ManualDownload(TOperationDone done = {});
-    // The folders a run started in ("~/" in a remote target stands for RemoteBase).
-    std::string RemoteBase, LocalBase;
-    int DuplicateAnswer = 0;  // 1 skip all, 2 overwrite all, for the rest of the run
-    bool MoveAfterUpload = false;
-    std::int64_t CurrentFileSize = 0;
     // Files whose transfer failed in the current (or last) run, and their remote paths.
-    int RunFailures = 0;
-    std::vector<std::string> FailedFiles;
+    int RunFailures() const { return runFailures_; }
+    const std::vector<std::string>& FailedFiles() const { return failedFiles_; }
     std::string FailuresText() const;
 
     // ---- progress of a run: the status bar's transfer display and the watch over the file -----
@@ -244,6 +228,9 @@ class TfrmMain {
     void AddSelectionToQueue(bool remote);
     // Files and folders dropped from the desktop onto the queue become uploads.
     void QueueFilesDropped(const std::vector<std::string>& paths);
+    // One entry at the end of the queue (a script's or a queue file's); an entry a queue file
+    // could not hold is refused with a log line.
+    void Enqueue(const TQueueEntry& entry);
 
     // ---- transfers from the panes (PaneTransfers.cpp) ---------------------------------------
     // Downloads (remote) or uploads the pane's selection at once, into the named folder of the
@@ -297,10 +284,11 @@ class TfrmMain {
     // ---- the pane last used: the commands of its pop-up menu and of the Edit menu -------------
     // The window says which pane has the focus.
     void PaneUsed(bool remote);
-    bool ActivePaneRemote() const { return activePaneRemote_; }
-    const TQuillListView& ActivePaneView() const {
-        return activePaneRemote_ ? RemoteView : LocalView;
-    }
+    bool ActivePaneRemote() const { return panes_.ActiveRemote; }
+    const TQuillListView& ActivePaneView() const { return panes_.Active(); }
+    // A click on a pane's column header: the pane is ordered by that column (the same column
+    // again reverses the order).
+    void PaneColumnClicked(bool remote, int column);
     // Sorts once by name (0), size (1) or date (2), leaving the pane's stored ordering alone.
     void SortActivePane(int column);
     void SortActivePaneByExtension();
@@ -324,7 +312,7 @@ class TfrmMain {
 
     // ---- sites ----------------------------------------------------------------------------------
     // The group the site last chosen from the sites menu belongs to (its position), -1 for none.
-    int SiteGroupPosition = -1;
+    int SiteGroupPosition() const { return siteGroupPosition_; }
     // The sites menu as sites.ini holds it now; empty without a site store.
     std::vector<TSitesMenuGroup> SitesMenu();
     // A site item of the sites menu: closes a session that is open (unless files are being
@@ -341,7 +329,7 @@ class TfrmMain {
     void SaveRemoteDirectory();
 
     // ---- bookmarks of the current site --------------------------------------------------------
-    BookmarkMenu Bookmarks;
+    const BookmarkMenu& Bookmarks() const { return bookmarks_; }
     // A session opened from a stored site is open.
     bool SiteSessionRunning() const;
     // Opening the bookmark menu: its items are enabled (and trimmed) for the session as it is.
@@ -375,15 +363,10 @@ class TfrmMain {
     // Where unexpected errors are to be reported.
     static constexpr const char* kSupportAddress = "https://quillon.invalid/support";
 
-    // ---- core parts still to be built --------------------------------------------------------
-    // The transfer engine and the script runner attach here when they exist; views never set
-    // these (views hear from the controller through TUserInterface only).
-    std::function<void()> OnStartQueue;  // run the transfer queue
-    std::function<void()> OnScriptStep;  // the running script's next step
     // Files and folders dropped from the desktop's file manager onto a list, as local paths (the
     // queue takes them, the remote pane uploads them).
     enum class TDropTarget { RemotePane, Queue };
-    std::function<void(TDropTarget target, const std::vector<std::string>& paths)> OnFileDrop;
+    void FilesDropped(TDropTarget target, const std::vector<std::string>& paths);
     // The remote pane takes dropped files only while the session is idle.
     bool RemoteAcceptsDrops() const { return State == ssIdle; }
 
@@ -536,7 +519,40 @@ class TfrmMain {
     ConnectionHistory* history_;
     std::string dataDirectory_;
     bool siteDirect_ = false;
-    bool activePaneRemote_ = false;
+    // ---- the controller's own state: operations reach it as friends, front ends through the
+    // methods above.
+    TFTPclient& FTP = session_.Client;
+    TConsoleStore console_;
+    TPanes panes_;
+    TTransferQueue queue_;
+    std::string currentSite_;
+    std::string displayName_;
+    bool connectionChanged_ = true;
+    SessionSettings sessionOptions_;
+    std::string localDirectory_;
+    std::string remoteDirectory_;
+    std::string transferModeText_ = "自动";
+    bool keepAliveTicked_ = false;  // the keep-alive menu item
+    std::vector<std::string> serverMessages_;
+    // The history entry the server box shows, when one was chosen (its stored password stands
+    // behind "********").
+    QuickConnectFields Fields{"", "", "", "21", ""};
+    int SelectedHistory = -1;
+    std::string refusedStartDirectory_;
+    std::string refusedStartReply_;
+    bool lastListingSucceeded_ = false;
+    std::vector<TLinkTrailEntry> linkTrail_;
+    int siteGroupPosition_ = -1;
+    BookmarkMenu bookmarks_;
+    // The run in progress: the folders it started in ("~/" in a remote target stands for
+    // remoteBase_), the duplicate answer for the rest of the run (1 skip all, 2 overwrite all),
+    // and its failures.
+    std::string remoteBase_, localBase_;
+    int duplicateAnswer_ = 0;
+    bool moveAfterUpload_ = false;
+    std::int64_t currentFileSize_ = 0;
+    int runFailures_ = 0;
+    std::vector<std::string> failedFiles_;
     // Lists the remote pane again (from the cache when it holds the directory) when it shows rows
     // and the session is idle, so that changed rules take effect.
     void ShowRemoteAgain();

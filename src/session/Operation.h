@@ -52,6 +52,8 @@ class TOperation {
 
     // The operation's name in traces and in the architecture's vocabulary ("list", "cwd", ...).
     virtual const char* Name() const = 0;
+    // A script's operation: while one runs, the script's steps answer what the user would.
+    virtual bool RunsScript() const { return false; }
 
   protected:
     // Called once, when the operation is on top of the stack.

@@ -1,6 +1,7 @@
 #include "session/OperationStack.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace quillon {
@@ -45,6 +46,19 @@ void TOperation::AbandonChild() {
 
 TOperationStack::TOperationStack(EventLoop& loop) : loop_(loop) {}
 
+template <class Handler>
+void TOperationStack::RunHandler(TOperation& operation, Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        if (!operation.ended_) Ended(operation, TOperationResult::Failure(error.what()));
+        throw;
+    } catch (...) {
+        if (!operation.ended_) Ended(operation, TOperationResult::Failure("unknown error"));
+        throw;
+    }
+}
+
 TOperationStack::~TOperationStack() {
     *alive_ = false;
 }
@@ -65,7 +79,7 @@ void TOperationStack::Push(std::unique_ptr<TOperation> operation, TOperation* pa
     if (parent) parent->child_ = &started;
     stack_.push_back(std::move(operation));
     Trace(std::string("start ") + started.Name());
-    started.Start();
+    RunHandler(started, [&started] { started.Start(); });
 }
 
 TOperation* TOperationStack::Find(std::uint64_t id) const {
@@ -97,7 +111,8 @@ void TOperationStack::Ended(TOperation& operation, TOperationResult result) {
         if (!*alive) return;
         if (parentId != 0) {
             TOperation* parent = Find(parentId);
-            if (parent && !parent->ended_) parent->ChildEnded(*ended, result);
+            if (parent && !parent->ended_)
+                RunHandler(*parent, [&] { parent->ChildEnded(*ended, result); });
             return;
         }
         if (ended->done_) ended->done_(result);
@@ -127,7 +142,7 @@ bool TOperationStack::Deliver(TEngineEvent event, std::uint64_t serial) {
             return true;
         }
     }
-    receiver->EngineEvent(event);
+    RunHandler(*receiver, [receiver, event] { receiver->EngineEvent(event); });
     return true;
 }
 

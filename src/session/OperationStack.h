@@ -68,6 +68,11 @@ class TOperationStack {
     friend class TOperation;
     void Push(std::unique_ptr<TOperation> operation, TOperation* parent, TOperationDone done);
     void Ended(TOperation& operation, TOperationResult result);
+    // Runs one of the operation's handlers. A handler that throws would leave its operation on
+    // the stack for ever, and the session busy with it: the operation ends with the error, which
+    // then goes on to the program's reporter.
+    template <class Handler>
+    void RunHandler(TOperation& operation, Handler&& handler);
     void AbandonAbove(TOperation& operation);
     void Trace(const std::string& line) const;
     TOperation* Find(std::uint64_t id) const;

@@ -13,62 +13,72 @@ constexpr const char* kFilterPrompt = "输入过滤条件";
 }  // namespace
 
 void TfrmMain::PaneUsed(bool remote) {
-    activePaneRemote_ = remote;
+    panes_.ActiveRemote = remote;
     ui_.StateChanged();
 }
 
 void TfrmMain::SortActivePane(int column) {
-    (activePaneRemote_ ? RemoteView : LocalView).SortOnce(column);
-    ui_.PaneRowsChanged(activePaneRemote_);
+    (panes_.ActiveRemote ? panes_.RemoteView : panes_.LocalView).SortOnce(column);
+    ui_.PaneRowsChanged(panes_.ActiveRemote);
 }
 
 void TfrmMain::SortActivePaneByExtension() {
-    (activePaneRemote_ ? RemoteView : LocalView).SortByExtension();
-    ui_.PaneRowsChanged(activePaneRemote_);
+    (panes_.ActiveRemote ? panes_.RemoteView : panes_.LocalView).SortByExtension();
+    ui_.PaneRowsChanged(panes_.ActiveRemote);
 }
 
 void TfrmMain::SelectPaneRows(bool remote, const std::vector<size_t>& rows) {
-    TQuillListView& view = remote ? RemoteView : LocalView;
-    for (size_t i = 0; i < view.Count(); ++i) view.SetSelected(i, false);
-    for (size_t row : rows)
-        if (row < view.Count()) view.SetSelected(row, true);
+    panes_.SelectOnly(remote, rows);
+}
+
+void TfrmMain::PaneColumnClicked(bool remote, int column) {
+    panes_.View(remote).ColumnClick(column);
+    ui_.PaneRowsChanged(remote);
+}
+
+void TfrmMain::FilesDropped(TDropTarget target, const std::vector<std::string>& paths) {
+    if (target == TDropTarget::Queue)
+        QueueFilesDropped(paths);
+    else
+        UploadDroppedFiles(paths);
 }
 
 void TfrmMain::SelectAllRows() {
-    (activePaneRemote_ ? RemoteView : LocalView).SelectAll();
-    ui_.PaneRowsChanged(activePaneRemote_);
+    (panes_.ActiveRemote ? panes_.RemoteView : panes_.LocalView).SelectAll();
+    ui_.PaneRowsChanged(panes_.ActiveRemote);
 }
 
 void TfrmMain::InvertRowSelection() {
-    (activePaneRemote_ ? RemoteView : LocalView).InvertSelection();
-    ui_.PaneRowsChanged(activePaneRemote_);
+    (panes_.ActiveRemote ? panes_.RemoteView : panes_.LocalView).InvertSelection();
+    ui_.PaneRowsChanged(panes_.ActiveRemote);
 }
 
 void TfrmMain::GroupSelect() {
-    const bool remote = activePaneRemote_;
+    const bool remote = panes_.ActiveRemote;
     const auto mask = ui_.InputBox("组选择", "输入选择条件", "*.*");
     if (!mask || mask->empty()) return;
-    (remote ? RemoteView : LocalView).GroupSelect(*mask == "*.*" ? "*" : *mask);
+    (remote ? panes_.RemoteView : panes_.LocalView).GroupSelect(*mask == "*.*" ? "*" : *mask);
     ui_.PaneRowsChanged(remote);
 }
 
 void TfrmMain::FilterCommand() {
-    if (activePaneRemote_) {
-        const auto answer = ui_.InputBox("远程过滤", kFilterPrompt, RemoteRules.FilterMask);
+    if (panes_.ActiveRemote) {
+        const auto answer = ui_.InputBox("远程过滤", kFilterPrompt, panes_.RemoteRules.FilterMask);
         if (!answer) return;
-        Session.remoteFilter = RemoteRules.FilterMask = RemoteFilterFromAnswer(*answer);
+        sessionOptions_.remoteFilter = panes_.RemoteRules.FilterMask =
+            RemoteFilterFromAnswer(*answer);
         ShowRemoteAgain();
     } else {
-        const auto answer = ui_.InputBox("本地过滤", kFilterPrompt, Session.localFilter);
+        const auto answer = ui_.InputBox("本地过滤", kFilterPrompt, sessionOptions_.localFilter);
         if (!answer) return;
-        Session.localFilter = LocalFilterFromAnswer(*answer);
+        sessionOptions_.localFilter = LocalFilterFromAnswer(*answer);
         RefreshLocal();
     }
 }
 
 void TfrmMain::ToggleFilterDirectories() {
-    RemoteRules.FilterDirectories = !RemoteRules.FilterDirectories;
-    if (activePaneRemote_)
+    panes_.RemoteRules.FilterDirectories = !panes_.RemoteRules.FilterDirectories;
+    if (panes_.ActiveRemote)
         ShowRemoteAgain();
     else
         RefreshLocal();
@@ -76,13 +86,13 @@ void TfrmMain::ToggleFilterDirectories() {
 }
 
 void TfrmMain::ToggleShowLinks() {
-    RemoteRules.ShowLinks = !RemoteRules.ShowLinks;
+    panes_.RemoteRules.ShowLinks = !panes_.RemoteRules.ShowLinks;
     ShowRemoteAgain();
     ui_.StateChanged();
 }
 
 void TfrmMain::ShowRemoteAgain() {
-    if (State != ssIdle || RemoteView.Empty()) return;
+    if (State != ssIdle || panes_.RemoteView.Empty()) return;
     // The cache keeps the raw lines, so the rows are rebuilt under the new rules without asking
     // the server again.
     ListRemote(true);
@@ -91,13 +101,13 @@ void TfrmMain::ShowRemoteAgain() {
 void TfrmMain::RefreshRemoteFromServer(TOperationDone done) {
     if (State != ssIdle) return Refuse(done, "the session is not idle");
     // Asked for by the user, so listed even where directory changes are not listed by themselves.
-    ListingCache.Drop(CurrentRemotePath());
+    panes_.ListingCache.Drop(CurrentRemotePath());
     RunOperation(std::make_unique<TListOperation>(*this, TListOperation::TMode::Always),
                  std::move(done));
 }
 
 void TfrmMain::FlushListingCache() {
-    ListingCache.Flush();
+    panes_.ListingCache.Flush();
 }
 
 void TfrmMain::ClearHistory() {

@@ -67,8 +67,8 @@ void TfrmMain::BeginRemoteCommand() {
 }
 
 bool TfrmMain::ReturnThroughLinkTrail() {
-    for (const TLinkTrailEntry& entry : LinkTrail) {
-        if (!entry.Target.empty() && entry.Target == RemoteDirectory) {
+    for (const TLinkTrailEntry& entry : linkTrail_) {
+        if (!entry.Target.empty() && entry.Target == remoteDirectory_) {
             FTP.ChangeDir(entry.Origin);
             return true;
         }
@@ -82,7 +82,7 @@ void TfrmMain::ChangeRemoteDirectory(TDirectoryMove move, const std::string& dir
 }
 
 void TfrmMain::RemoteDoubleClick(long row) {
-    const TPaneRow* found = RowAt(RemoteView, row);
+    const TPaneRow* found = RowAt(panes_.RemoteView, row);
     if (State != ssIdle || !found) return;
     const TPaneRow& target = *found;
     if (target.ImageIndex == kImageFile) {
@@ -99,33 +99,33 @@ void TfrmMain::RemoteDoubleClick(long row) {
 
 void TfrmMain::RemoteEnter(long row) {
     // Changing directory in the middle of a transfer or another command would confuse both.
-    const TPaneRow* found = SelectedRowAt(RemoteView, row);
+    const TPaneRow* found = SelectedRowAt(panes_.RemoteView, row);
     if (State != ssIdle || !found || found->ImageIndex == kImageFile) return;
     if (found->ImageIndex == kImageParent) {
-        ChangeRemoteDirectory(TDirectoryMove::To, ParentOfPath(RemoteDirectory));
+        ChangeRemoteDirectory(TDirectoryMove::To, ParentOfPath(remoteDirectory_));
         return;
     }
     ChangeRemoteDirectory(TDirectoryMove::To,
-                          IncludeTrailingSeparator(RemoteDirectory + found->Caption));
+                          IncludeTrailingSeparator(remoteDirectory_ + found->Caption));
 }
 
 void TfrmMain::RemoteBackspace() {
-    if (State != ssIdle || RemoteDirectory.size() <= 1) return;
+    if (State != ssIdle || remoteDirectory_.size() <= 1) return;
     ChangeRemoteDirectory(TDirectoryMove::Up);
 }
 
 void TfrmMain::RemotePathChosen(const std::string& path) {
-    if (State != ssIdle || path.empty() || path == RemoteDirectory) return;
+    if (State != ssIdle || path.empty() || path == remoteDirectory_) return;
     ChangeRemoteDirectory(TDirectoryMove::To, path);
 }
 
 void TfrmMain::RemoteParent(TOperationDone done) {
     if (State != ssIdle) return Refuse(done, "the session is not idle");
-    const TPathBox& box = Remote.PathBox;
+    const TPathBox& box = panes_.Remote.PathBox;
     const bool shown =
         box.ItemIndex >= 0 && static_cast<std::size_t>(box.ItemIndex) < box.Items.size();
     const std::string& path =
-        shown ? box.Items[static_cast<std::size_t>(box.ItemIndex)] : RemoteDirectory;
+        shown ? box.Items[static_cast<std::size_t>(box.ItemIndex)] : remoteDirectory_;
     if (path.empty()) return Refuse(done, "no remote directory");
     ChangeRemoteDirectory(TDirectoryMove::To, ParentOfPath(path), std::move(done));
 }
@@ -140,17 +140,17 @@ bool TfrmMain::EnterLocalDirectory(std::string directory) {
         ui_.ShowMessage(MessageKind::Error, message, MessageButtons::Ok);
         return false;
     }
-    LocalDirectory = IncludeTrailingSeparator(directory);
+    localDirectory_ = IncludeTrailingSeparator(directory);
     RefreshLocal();
     return true;
 }
 
 void TfrmMain::LocalDoubleClick(long row) {
-    const TPaneRow* target = RowAt(LocalView, row);
+    const TPaneRow* target = RowAt(panes_.LocalView, row);
     if (TransferInProgress() || !target) return;
     switch (target->ImageIndex) {
         case kImageParent:
-            EnterLocalDirectory(ParentOfPath(LocalDirectory));
+            EnterLocalDirectory(ParentOfPath(localDirectory_));
             return;
         case kImageFile:
             // An upload needs a free connection; the other actions do not.
@@ -158,24 +158,24 @@ void TfrmMain::LocalDoubleClick(long row) {
             FileRowAction(false);
             return;
         default:
-            EnterLocalDirectory(LocalDirectory + target->Caption);
+            EnterLocalDirectory(localDirectory_ + target->Caption);
             return;
     }
 }
 
 void TfrmMain::LocalEnter(long row) {
-    const TPaneRow* target = SelectedRowAt(LocalView, row);
+    const TPaneRow* target = SelectedRowAt(panes_.LocalView, row);
     if (!target) return;
     if (target->ImageIndex == kImageParent) {
-        EnterLocalDirectory(ParentOfPath(LocalDirectory));
+        EnterLocalDirectory(ParentOfPath(localDirectory_));
     } else if (target->ImageIndex != kImageFile) {
-        EnterLocalDirectory(LocalDirectory + target->Caption);
+        EnterLocalDirectory(localDirectory_ + target->Caption);
     }
 }
 
 void TfrmMain::LocalBackspace() {
     // The root has no parent.
-    if (LocalDirectory.size() > 1) EnterLocalDirectory(ParentOfPath(LocalDirectory));
+    if (localDirectory_.size() > 1) EnterLocalDirectory(ParentOfPath(localDirectory_));
 }
 
 void TfrmMain::LocalParent() {

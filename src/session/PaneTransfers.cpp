@@ -10,18 +10,18 @@ void TfrmMain::AddSelectionToQueue(bool remote) {
 }
 
 void TfrmMain::QueueSelection(bool remote, const std::string& intoFolder) {
-    const TQuillListView& view = remote ? RemoteView : LocalView;
+    const TQuillListView& view = remote ? panes_.RemoteView : panes_.LocalView;
     std::vector<TPaneRowData> rows;
     for (size_t index : view.SelectedIndexes()) {
         const TPaneRow& row = view.Row(index);
         rows.push_back({row.Caption, row.SizeText, row.ImageIndex == kImageFile});
     }
-    const std::string remoteDirectory = Connected() ? RemoteDirectory : std::string();
+    const std::string remoteDirectory = Connected() ? remoteDirectory_ : std::string();
     const std::string target =
-        (remote ? LocalDirectory : remoteDirectory) + (intoFolder.empty() ? "" : intoFolder + "/");
+        (remote ? localDirectory_ : remoteDirectory) + (intoFolder.empty() ? "" : intoFolder + "/");
     TQueueAddition addition =
         remote ? quillon::AddSelectionToQueue(TQueuePane::Remote, rows, remoteDirectory, target)
-               : quillon::AddSelectionToQueue(TQueuePane::Local, rows, LocalDirectory, target);
+               : quillon::AddSelectionToQueue(TQueuePane::Local, rows, localDirectory_, target);
     AddToQueue(addition);
 }
 
@@ -53,7 +53,7 @@ bool TfrmMain::PaneTakesRows(bool toRemote, bool fromRemote) const {
 
 void TfrmMain::RowsDroppedOnPane(bool toRemote, bool fromRemote, long ontoRow) {
     if (!PaneTakesRows(toRemote, fromRemote)) return;
-    const TQuillListView& target = toRemote ? RemoteView : LocalView;
+    const TQuillListView& target = toRemote ? panes_.RemoteView : panes_.LocalView;
     std::string folder;
     if (ontoRow >= 0 && static_cast<size_t>(ontoRow) < target.Count()) {
         const TPaneRow& row = target.Row(static_cast<size_t>(ontoRow));
@@ -64,7 +64,7 @@ void TfrmMain::RowsDroppedOnPane(bool toRemote, bool fromRemote, long ontoRow) {
 
 void TfrmMain::UploadDroppedFiles(const std::vector<std::string>& paths) {
     if (!RemoteAcceptsDrops()) return;
-    AddToQueue(QueueFileDrop(paths, RemoteDirectory));
+    AddToQueue(QueueFileDrop(paths, remoteDirectory_));
     RunQueue(false);
 }
 

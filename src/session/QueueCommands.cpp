@@ -19,24 +19,29 @@ void TfrmMain::QueueEdited() {
 }
 
 void TfrmMain::QueueSelect(const std::vector<size_t>& rows) {
-    Queue.SelectOnly(rows);
+    queue_.SelectOnly(rows);
 }
 
 void TfrmMain::QueueFilesDropped(const std::vector<std::string>& paths) {
-    AddToQueue(QueueFileDrop(paths, Connected() ? RemoteDirectory : std::string()));
+    AddToQueue(QueueFileDrop(paths, Connected() ? remoteDirectory_ : std::string()));
 }
 
 void TfrmMain::AddToQueue(const TQueueAddition& addition) {
     LogQueueLines(addition.log);
     for (const TQueueEntry& entry : addition.entries)
-        if (auto refusal = Queue.Add(entry)) LogLine(*refusal, lcError);
+        if (auto refusal = queue_.Add(entry)) LogLine(*refusal, lcError);
+    QueueEdited();
+}
+
+void TfrmMain::Enqueue(const TQueueEntry& entry) {
+    if (auto refusal = queue_.Add(entry)) LogLine(*refusal, lcError);
     QueueEdited();
 }
 
 QueueMenuState TfrmMain::QueueMenu() const {
     QueueMenuInput input;
-    input.entries = Queue.Count();
-    input.selectedRows = Queue.SelectedCount();
+    input.entries = queue_.Count();
+    input.selectedRows = queue_.SelectedCount();
     input.running = TransferInProgress();
     input.connected = Connected();
     input.idle = State == ssIdle;
@@ -44,50 +49,50 @@ QueueMenuState TfrmMain::QueueMenu() const {
 }
 
 void TfrmMain::QueueDelete() {
-    Queue.DeleteSelected(TransferInProgress());
+    queue_.DeleteSelected(TransferInProgress());
     QueueEdited();
 }
 
 void TfrmMain::QueueClear() {
     // The entry in progress stays while a run is active, as with deleting rows.
-    if (TransferInProgress() && !Queue.Empty()) {
-        std::vector<size_t> rest(Queue.Count());
+    if (TransferInProgress() && !queue_.Empty()) {
+        std::vector<size_t> rest(queue_.Count());
         for (size_t i = 0; i < rest.size(); ++i) rest[i] = i;
-        Queue.SelectOnly(rest);
-        Queue.DeleteSelected(true);
+        queue_.SelectOnly(rest);
+        queue_.DeleteSelected(true);
     } else {
-        Queue.Clear();
+        queue_.Clear();
     }
     QueueEdited();
 }
 
 void TfrmMain::QueueMoveTop() {
-    Queue.MoveSelectedToTop(TransferInProgress());
+    queue_.MoveSelectedToTop(TransferInProgress());
     QueueEdited();
 }
 
 void TfrmMain::QueueMoveBottom() {
-    Queue.MoveSelectedToBottom(TransferInProgress());
+    queue_.MoveSelectedToBottom(TransferInProgress());
     QueueEdited();
 }
 
 bool TfrmMain::QueueDrag(size_t from, size_t onto) {
-    if (!Queue.DragRow(from, onto, TransferInProgress())) return false;
+    if (!queue_.DragRow(from, onto, TransferInProgress())) return false;
     QueueEdited();
     return true;
 }
 
 void TfrmMain::QueueEditTarget() {
-    if (Queue.SelectedCount() == 0) return;
+    if (queue_.SelectedCount() == 0) return;
     const bool running = TransferInProgress();
-    if (Queue.TargetLocked(running)) {
+    if (queue_.TargetLocked(running)) {
         ui_.ShowMessage(MessageKind::Information, kTargetInProgressMessage, MessageButtons::Ok);
         return;
     }
-    auto target = ui_.InputBox(kEditTargetTitle, kEditTargetPrompt, Queue.TargetToEdit());
+    auto target = ui_.InputBox(kEditTargetTitle, kEditTargetPrompt, queue_.TargetToEdit());
     if (!target) return;
     std::string refusal;
-    if (!Queue.SetSelectedTargets(*target, running, refusal)) {
+    if (!queue_.SetSelectedTargets(*target, running, refusal)) {
         if (!refusal.empty()) LogLine(refusal, lcError);
         return;
     }
@@ -96,7 +101,7 @@ void TfrmMain::QueueEditTarget() {
 
 void TfrmMain::QueueInformation() {
     ui_.ShowMessage(MessageKind::Information,
-                    QueueInformationText(ComputeQueueTotals(Queue.Entries())), MessageButtons::Ok);
+                    QueueInformationText(ComputeQueueTotals(queue_.Entries())), MessageButtons::Ok);
 }
 
 TQueueSaveSource TfrmMain::QueueSaveSource() const {
@@ -117,7 +122,7 @@ bool TfrmMain::SaveQueueTo(const std::string& path, std::string& errorText) {
     TQueueSaveDialogState state = QueueSaveDialogStart();
     std::string lower = LowerCaseAscii(path);
     state.withHostData = lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".qsq") == 0;
-    return SaveQueueFromDialog(state, path, Queue.Entries(), errorText);
+    return SaveQueueFromDialog(state, path, queue_.Entries(), errorText);
 }
 
 bool TfrmMain::LoadQueueFrom(const std::string& path) {
@@ -128,14 +133,14 @@ bool TfrmMain::LoadQueueFrom(const std::string& path) {
             LogLine(errorText.empty() ? "无法识别的队列文件: " + path : errorText, lcError);
             return false;
         case TQueueFileFormat::Queue:
-            LoadQueueFile(path, Queue, log);
+            LoadQueueFile(path, queue_, log);
             LogQueueLines(log);
             QueueEdited();
             return false;
         case TQueueFileFormat::SiteQueue:
             break;
     }
-    TSiteQueueLoad load = LoadSiteQueue(path, Queue, log);
+    TSiteQueueLoad load = LoadSiteQueue(path, queue_, log);
     LogQueueLines(log);
     QueueEdited();
     if (!load.read) return false;
@@ -146,7 +151,7 @@ bool TfrmMain::LoadQueueFrom(const std::string& path) {
     if (file.user) Fields.user = *file.user;
     if (file.password) Fields.password = *file.password;
     if (!(Fields == before)) {
-        ConnectionChanged = true;
+        connectionChanged_ = true;
         SelectedHistory = -1;
         ui_.FieldsChanged();
     }

@@ -11,7 +11,7 @@ TQueueRemotePathOperation::TQueueRemotePathOperation(TfrmMain& main, std::string
     : main_(main), path_(std::move(path)) {}
 
 void TQueueRemotePathOperation::Start() {
-    std::string full = !path_.empty() && path_[0] == '/' ? path_ : main_.RemoteDirectory + path_;
+    std::string full = !path_.empty() && path_[0] == '/' ? path_ : main_.remoteDirectory_ + path_;
     while (full.size() > 1 && full.back() == '/') full.pop_back();
     const size_t slash = full.find_last_of('/');
     folder_ = full.substr(0, slash + 1);
@@ -20,7 +20,7 @@ void TQueueRemotePathOperation::Start() {
         End(TOperationResult::Failure("no such file or folder on the server: " + path_));
         return;
     }
-    if (folder_ == main_.RemoteDirectory) {
+    if (folder_ == main_.remoteDirectory_) {
         QueueRow();
         return;
     }
@@ -38,10 +38,10 @@ void TQueueRemotePathOperation::ChildEnded(TOperation&, const TOperationResult& 
 void TQueueRemotePathOperation::QueueRow() {
     TfrmMain& m = main_;
     std::vector<size_t> rows;
-    for (size_t i = 0; i < m.RemoteView.Count() && rows.empty(); ++i)
-        if (m.RemoteView.Row(i).Caption == name_) rows.push_back(i);
+    for (size_t i = 0; i < m.panes_.RemoteView.Count() && rows.empty(); ++i)
+        if (m.panes_.RemoteView.Row(i).Caption == name_) rows.push_back(i);
     // A folder that could not be entered or listed shows other rows: the path names nothing here.
-    if (m.RemoteDirectory != folder_ || rows.empty()) {
+    if (m.remoteDirectory_ != folder_ || rows.empty()) {
         End(TOperationResult::Failure("no such file or folder on the server: " + path_));
         return;
     }

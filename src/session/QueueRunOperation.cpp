@@ -24,12 +24,12 @@ bool HasRows(const TQuillListView& view) {
 }
 
 // A transfer in progress is stopped at the server; some servers only hear a plain ABOR.
-void AbortTransfer(TfrmMain& main) {
+void AbortTransfer(TfrmMain& main, TFTPclient& engine) {
     main.SetState(ssAborting);
-    if (main.FTP.IsWarFtpd())
-        main.FTP.Abort();
+    if (engine.IsWarFtpd())
+        engine.Abort();
     else
-        main.FTP.AbortUrgent();
+        engine.AbortUrgent();
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ void TRunOperation::Finish() {
     }
     if (m.RunEndsAwayFromBase() || uploaded_) {
         returning_ = true;
-        StartChild(std::make_unique<TChangeDirOperation>(m, TDirectoryMove::To, m.RemoteBase));
+        StartChild(std::make_unique<TChangeDirOperation>(m, TDirectoryMove::To, m.remoteBase_));
         return;
     }
     End(Outcome());
@@ -94,7 +94,7 @@ void TRunOperation::RebuildConnection(bool thenEnd) {
 
 TOperationResult TRunOperation::Outcome() const {
     if (cancelled_) return TOperationResult::Cancelled();
-    if (main_.RunFailures > 0) return TOperationResult::Failure(main_.FailuresText());
+    if (main_.runFailures_ > 0) return TOperationResult::Failure(main_.FailuresText());
     return TOperationResult::Success();
 }
 
@@ -114,7 +114,7 @@ void TQueueRunOperation::Resume() {
 
 void TQueueRunOperation::Step() {
     TfrmMain& m = main_;
-    if (m.Queue.Empty() || m.haltRequested_) {
+    if (m.queue_.Empty() || m.haltRequested_) {
         m.haltRequested_ = false;
         Finish();
         return;
@@ -141,7 +141,7 @@ void TQueueRunOperation::EntryEnded(TOperation& child, const TOperationResult& r
 
 void TQueueEntryOperation::Start() {
     TfrmMain& m = main_;
-    const TQueueEntry& entry = m.Queue[0];
+    const TQueueEntry& entry = m.queue_[0];
     switch (entry.Kind) {
         case qkFolderDownload:
             if (m.SkippedFolder(entry)) {
@@ -153,7 +153,7 @@ void TQueueEntryOperation::Start() {
             return;
         case qkFileDownload:
             m.SetState(ssReceiving);
-            if (ExtractFileDir(entry.Source) != m.RemoteDirectory)
+            if (ExtractFileDir(entry.Source) != m.remoteDirectory_)
                 EnterFolder(ExtractFileDir(entry.Source));
             else
                 StartTransfer();
@@ -166,12 +166,12 @@ void TQueueEntryOperation::Start() {
             m.SetState(ssSending);
             run_.NoteUpload();
             remoteFolder_ = ExcludeTrailingSlash(entry.Target.rfind("~/", 0) == 0
-                                                     ? m.RemoteBase + entry.Target.substr(2)
+                                                     ? m.remoteBase_ + entry.Target.substr(2)
                                                      : entry.Target);
-            m.LocalDirectory = IncludeTrailingSeparator(entry.Source);
+            m.localDirectory_ = IncludeTrailingSeparator(entry.Source);
             m.RefreshLocal();
-            if (!HasRows(m.LocalView) && m.settings_.skipDir) {
-                m.SkipHead("空目录", m.LocalDirectory);
+            if (!HasRows(m.panes_.LocalView) && m.settings_.skipDir) {
+                m.SkipHead("空目录", m.localDirectory_);
                 End(TOperationResult::Success());
                 return;
             }
@@ -182,8 +182,8 @@ void TQueueEntryOperation::Start() {
             m.SetState(ssSending);
             run_.NoteUpload();
             const std::string folder =
-                entry.Target.rfind("~/", 0) == 0 ? m.RemoteBase : ExtractFileDir(entry.Target);
-            if (folder != m.RemoteDirectory)
+                entry.Target.rfind("~/", 0) == 0 ? m.remoteBase_ : ExtractFileDir(entry.Target);
+            if (folder != m.remoteDirectory_)
                 EnterFolder(folder);
             else
                 StartTransfer();
@@ -217,14 +217,14 @@ void TQueueEntryOperation::EngineEvent(TEngineEvent event) {
 
 void TQueueEntryOperation::FolderEntered(bool entered) {
     TfrmMain& m = main_;
-    m.Remote.PathBox.InsertIfMissing(m.CurrentRemotePath());
+    m.panes_.Remote.PathBox.InsertIfMissing(m.CurrentRemotePath());
     if (entered) {
         step_ = TStep::ListFolder;
         // Existing files are known before anything is transferred into or out of the folder.
         StartChild(std::make_unique<TListOperation>(m, TListOperation::TMode::AsSettingsSay));
         return;
     }
-    const TQueueEntry& entry = m.Queue[0];
+    const TQueueEntry& entry = m.queue_[0];
     if (entry.Kind == qkFolderDownload) {
         // A folder to download that cannot be entered is skipped; the run goes on.
         m.RemoveHead();
@@ -249,7 +249,7 @@ void TQueueEntryOperation::ChildEnded(TOperation&, const TOperationResult& resul
 
 void TQueueEntryOperation::FolderListed() {
     TfrmMain& m = main_;
-    switch (m.Queue[0].Kind) {
+    switch (m.queue_[0].Kind) {
         case qkFolderDownload:
             m.ExpandRemoteFolder();
             End(TOperationResult::Success());
@@ -267,13 +267,13 @@ void TQueueEntryOperation::FolderListed() {
 
 void TQueueEntryOperation::StartTransfer() {
     TfrmMain& m = main_;
-    const bool upload = m.Queue[0].Kind == qkFileUpload;
+    const bool upload = m.queue_[0].Kind == qkFileUpload;
     step_ = TStep::Transfer;
     switch (upload ? m.UploadHead(resumedBatch_) : m.DownloadHead(resumedBatch_)) {
         case TEntryStart::Started:
             transferStarted_ = true;
             // Aborted while a question was open: the transfer stops as soon as it starts.
-            if (m.State == ssAborting) AbortTransfer(m);
+            if (m.State == ssAborting) AbortTransfer(m, m.FTP);
             return;
         case TEntryStart::Skipped:
             End(m.State == ssAborting ? TOperationResult::Cancelled()
@@ -297,8 +297,8 @@ void TQueueEntryOperation::TransferEnded(bool upload) {
     m.RemoveHead();
     if (!upload && m.settings_.receiveRefresh) m.RefreshLocal();
     End(succeeded ? TOperationResult::Success()
-                  : TOperationResult::Failure(m.FailedFiles.empty() ? std::string()
-                                                                    : m.FailedFiles.back()));
+                  : TOperationResult::Failure(m.failedFiles_.empty() ? std::string()
+                                                                     : m.failedFiles_.back()));
 }
 
 void TQueueEntryOperation::Cancel() {
@@ -306,7 +306,7 @@ void TQueueEntryOperation::Cancel() {
         // The transfer ends with its completion, which ends the entry. Before it starts, the
         // preparation is asking the user something; the transfer it starts is stopped at once.
         if (transferStarted_)
-            AbortTransfer(main_);
+            AbortTransfer(main_, main_.FTP);
         else
             main_.SetState(ssAborting);
         return;
@@ -320,20 +320,20 @@ void TQueueEntryOperation::Cancel() {
 void TDirectDownloadOperation::Start() {
     TfrmMain& m = main_;
     m.SetState(ssReceiving);
-    m.LocalDirectory = ExtractFileDir(localPath_);
+    m.localDirectory_ = ExtractFileDir(localPath_);
     m.RefreshLocal();
     m.StartRun(false);
-    m.CurrentFileSize = QueueSizeTextToNumber(sizeText_);
+    m.currentFileSize_ = QueueSizeTextToNumber(sizeText_);
     m.ResetFileProgress();
     m.ui_.SetStatusPanel(0, (resume_ ? "续传:" : "接收:") +
                                 std::string(ExtractFileName(localPath_)) + " (" + sizeText_ +
                                 " 字节)");
-    SetTransferModeFor(m.FTP, localPath_, m.TransferModeText, m.settings_);
+    SetTransferModeFor(m.FTP, localPath_, m.transferModeText_, m.settings_);
     m.FTP.LocalFile = localPath_;
     m.FTP.RemoteFile = remotePath_;
     m.fileStartTime_ = FormatDateTime(SystemClock().Now());
     transferring_ = true;
-    m.FTP.GetFile(resume_, m.ScriptRunning, 0);
+    m.FTP.GetFile(resume_, m.ScriptRunning(), 0);
 }
 
 void TDirectDownloadOperation::EngineEvent(TEngineEvent event) {
@@ -345,7 +345,7 @@ void TDirectDownloadOperation::EngineEvent(TEngineEvent event) {
 }
 
 void TDirectDownloadOperation::Cancel() {
-    if (transferring_) AbortTransfer(main_);
+    if (transferring_) AbortTransfer(main_, main_.FTP);
 }
 
 }  // namespace quillon

@@ -24,17 +24,17 @@ void TfrmMain::ConnectToMenuSite(const std::string& caption, int groupPosition) 
         ShowDisconnected(false);
     }
     Fields.server = UnescapeAmpersands(caption);
-    ConnectionChanged = true;
+    connectionChanged_ = true;
     SelectedHistory = -1;
-    SiteGroupPosition = groupPosition;
-    CurrentSite.clear();
+    siteGroupPosition_ = groupPosition;
+    currentSite_.clear();
     FTP.InitialDirectory.clear();
     ui_.FieldsChanged();
     btnConnectClick();
 }
 
 bool TfrmMain::CanAddCurrentSite() const {
-    return sites_ && State != ssDisconnected && State != ssStarting && CurrentSite.empty() &&
+    return sites_ && State != ssDisconnected && State != ssStarting && currentSite_.empty() &&
            !Fields.server.empty();
 }
 
@@ -47,7 +47,7 @@ bool TfrmMain::AddCurrentSite(const std::string& group, const std::string& typed
         error = *refusal;
         return false;
     }
-    CurrentSite = name;
+    currentSite_ = name;
     std::vector<std::string> names = sites_->ReadGroupSites(group);
     names.push_back(name);
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
@@ -67,13 +67,13 @@ bool TfrmMain::AddCurrentSite(const std::string& group, const std::string& typed
 }
 
 void TfrmMain::SaveLocalDirectory() {
-    if (sites_ && !CurrentSite.empty())
-        sites_->Sites().WriteString(CurrentSite, "LocalDir", LocalDirectory);
+    if (sites_ && !currentSite_.empty())
+        sites_->Sites().WriteString(currentSite_, "LocalDir", localDirectory_);
 }
 
 void TfrmMain::SaveRemoteDirectory() {
-    if (sites_ && !CurrentSite.empty())
-        sites_->Sites().WriteString(CurrentSite, "RemoteDir", RemoteDirectory);
+    if (sites_ && !currentSite_.empty())
+        sites_->Sites().WriteString(currentSite_, "RemoteDir", remoteDirectory_);
 }
 
 }  // namespace quillon

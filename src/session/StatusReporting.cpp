@@ -18,7 +18,7 @@ void TfrmMain::LogLine(const std::string& text, int colour) {
     static constexpr TColor kColours[] = {clWindowText, Rgb(0, 128, 0), Rgb(0, 0, 128),
                                           Rgb(255, 0, 0)};
     std::string shown = EscapeAmpersands(text);
-    Memo1.AddLine(shown, kColours[colour >= 0 && colour <= 3 ? colour : 0]);
+    console_.AddLine(shown, kColours[colour >= 0 && colour <= 3 ? colour : 0]);
     ui_.LogAppended(shown, colour);
 }
 
@@ -58,7 +58,8 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             return;
         case fiConnectFailed:
             LogLine("连接尝试失败.", lcNormal);
-            if (!ScriptRunning) ShowDisconnected(false, TOperationResult::Failure("连接尝试失败."));
+            if (!ScriptRunning())
+                ShowDisconnected(false, TOperationResult::Failure("连接尝试失败."));
             return;
         case fiListProgress:
             if (TransferInProgress() || disconnected || operations_.EngineOperationOrphaned())
@@ -82,13 +83,13 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
         case fiListingLine:
             // The lines of a listing nobody waits for any more change nothing.
             if (disconnected || operations_.EngineOperationOrphaned()) return;
-            RemoteRules.TransferRunning = TransferInProgress();
-            Remote.AddListingLine(FTP.ServerType, addinfo, RemoteRules);
+            panes_.RemoteRules.TransferRunning = TransferInProgress();
+            panes_.Remote.AddListingLine(FTP.ServerType, addinfo, panes_.RemoteRules);
             ui_.RemoteListingLine(addinfo);
             return;
         case fiMultilineStart:
         case fiMultilineText:
-            if (!ScriptRunning && !TransferInProgress()) ServerMessages.push_back(addinfo);
+            if (!ScriptRunning() && !TransferInProgress()) serverMessages_.push_back(addinfo);
             return;
         case fiMultilineEnd:
         case fiSystReceived:
@@ -98,8 +99,8 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
             PostToView([this] { ui_.CloseServerMessages(); });
             return;
         case fiInitialDirFailed:
-            RefusedStartDirectory = FTP.InitialDirectory;
-            RefusedStartReply = lastReply_;
+            refusedStartDirectory_ = FTP.InitialDirectory;
+            refusedStartReply_ = lastReply_;
             return;
         case fiServerClosed:
             LogLine(addinfo, lcError);
@@ -140,20 +141,20 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
 }
 
 void TfrmMain::ServerMessageStep(FtpInfo info, const std::string& addinfo) {
-    if (ScriptRunning || TransferInProgress()) return;
+    if (ScriptRunning() || TransferInProgress()) return;
     CommandStates state = FTP.CommandState();
     if (info == fiMultilineEnd && (IsLoginState(state) || state == csTransfer)) return;
     if (info == fiSystReceived && state == csTransfer) return;
     bool wanted = info == fiMultilineEnd ? settings_.messageWin : settings_.showMessages;
     if (!wanted) {
-        ServerMessages.clear();
+        serverMessages_.clear();
         return;
     }
-    if (!addinfo.empty()) ServerMessages.push_back(addinfo);
-    if (ServerMessages.empty()) return;
+    if (!addinfo.empty()) serverMessages_.push_back(addinfo);
+    if (serverMessages_.empty()) return;
     // The window opens once the engine has finished with the reply that ended the message.
     PostToView(
-        [this, directory = info == fiMultilineEnd, lines = std::exchange(ServerMessages, {})] {
+        [this, directory = info == fiMultilineEnd, lines = std::exchange(serverMessages_, {})] {
             if (directory)
                 ui_.ShowServerMessages("目录信息", "不显示目录信息", 0, lines);
             else

@@ -53,10 +53,10 @@ void TfrmMain::FileSizeReported(const std::string& sizeText) {
     // A size the run already knows (from the listing, or asked for) is trusted over the reply's,
     // and an ASCII transfer's byte count differs from the file's anyway.
     const std::int64_t reported = QueueSizeTextToNumber(sizeText);
-    if (FTP.ExpectedSize > 0 || FTP.TransferMode == AsciiTransfer || CurrentFileSize >= reported)
+    if (FTP.ExpectedSize > 0 || FTP.TransferMode == AsciiTransfer || currentFileSize_ >= reported)
         return;
-    sizeFromReply_ = reported - CurrentFileSize;
-    CurrentFileSize = reported;
+    sizeFromReply_ = reported - currentFileSize_;
+    currentFileSize_ = reported;
 }
 
 void TfrmMain::TransferTimerTick(std::uint32_t now) {
@@ -81,7 +81,7 @@ void TfrmMain::TransferTimerTick(std::uint32_t now) {
             if (!FileOutsideQueue()) RemoveHead();
             // The connection still waits for a reply that is not coming and would take the next
             // command's reply for it: it is rebuilt even when nothing is left to transfer.
-            RebuildRunConnection(FileOutsideQueue() || Queue.Empty());
+            RebuildRunConnection(FileOutsideQueue() || queue_.Empty());
             return;
         case TWatchVerdict::Reconnect:
             LogLine("传输停顿 " + std::to_string(settings_.packetTimeout) + " 秒; 重新连接并续传.",
@@ -95,14 +95,14 @@ void TfrmMain::TransferTimerTick(std::uint32_t now) {
     // The queue's totals are added up here, once a second, rather than at every file: a queue of
     // many files would otherwise cost the square of its length.
     const bool outsideQueue = FileOutsideQueue();
-    const QueueTotals totals = outsideQueue ? QueueTotals{} : ComputeQueueTotals(Queue.Entries());
+    const QueueTotals totals = outsideQueue ? QueueTotals{} : ComputeQueueTotals(queue_.Entries());
     TProgressInput input;
     input.seconds = seconds;
     input.bytesTransferred = FTP.BytesTransferred;
     input.resumePos = FTP.ResumePos;
-    input.fileSize = CurrentFileSize;
+    input.fileSize = currentFileSize_;
     // A file outside the queue is all there is to the run.
-    input.queueBytesLeft = outsideQueue ? CurrentFileSize : totals.totalBytes + sizeFromReply_;
+    input.queueBytesLeft = outsideQueue ? currentFileSize_ : totals.totalBytes + sizeFromReply_;
     input.filesLeft = totals.filesLeft;
     input.showCps = settings_.showCps != 0;
     fileProgress_ = ComputeProgress(input);

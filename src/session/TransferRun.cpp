@@ -49,7 +49,7 @@ std::vector<TFolderRow> FolderRows(const TQuillListView& view) {
 }  // namespace
 
 void TfrmMain::StartQueueRun(TOperationDone done) {
-    if (!CanStartQueue(Queue.Count(), Connected(), State == ssIdle || State == ssLoggedIn))
+    if (!CanStartQueue(queue_.Count(), Connected(), State == ssIdle || State == ssLoggedIn))
         return Refuse(done, "the queue cannot be run now");
     RunQueue(false, std::move(done));
 }
@@ -73,9 +73,9 @@ void TfrmMain::ManualDownload(TOperationDone done) {
         LogLine(UnsafeNameLine(*path), lcError);
         return Refuse(done, UnsafeNameLine(*path));
     }
-    RunOperation(
-        std::make_unique<TDirectDownloadOperation>(*this, LocalDirectory + name, *path, false, "0"),
-        std::move(done));
+    RunOperation(std::make_unique<TDirectDownloadOperation>(*this, localDirectory_ + name, *path,
+                                                            false, "0"),
+                 std::move(done));
 }
 
 void TfrmMain::ConnectAndRunQueue(TOperationDone done) {
@@ -85,28 +85,28 @@ void TfrmMain::ConnectAndRunQueue(TOperationDone done) {
 }
 
 void TfrmMain::StartRun(bool resumed) {
-    RemoteBase = IncludeTrailingSeparator(RemoteDirectory.empty() ? "/" : RemoteDirectory);
-    LocalBase = LocalDirectory;
-    MoveAfterUpload = false;
-    DuplicateAnswer = 0;
+    remoteBase_ = IncludeTrailingSeparator(remoteDirectory_.empty() ? "/" : remoteDirectory_);
+    localBase_ = localDirectory_;
+    moveAfterUpload_ = false;
+    duplicateAnswer_ = 0;
     // A batch resumed on a new connection is the same run: what failed before still failed.
     if (!resumed) {
-        RunFailures = 0;
-        FailedFiles.clear();
+        runFailures_ = 0;
+        failedFiles_.clear();
     }
     haltRequested_ = false;
     ShowTransferDisplay();
 }
 
 std::string TfrmMain::FailuresText() const {
-    return std::to_string(RunFailures) + " 个文件传输失败.";
+    return std::to_string(runFailures_) + " 个文件传输失败.";
 }
 
 void TfrmMain::CountFailure(const std::string& remotePath) {
-    ++RunFailures;
-    FailedFiles.push_back(remotePath.empty() || remotePath[0] == '/'
-                              ? remotePath
-                              : IncludeTrailingSeparator(RemoteDirectory) + remotePath);
+    ++runFailures_;
+    failedFiles_.push_back(remotePath.empty() || remotePath[0] == '/'
+                               ? remotePath
+                               : IncludeTrailingSeparator(remoteDirectory_) + remotePath);
 }
 
 void TfrmMain::KeepRestartFileCurrent() {
@@ -114,7 +114,7 @@ void TfrmMain::KeepRestartFileCurrent() {
     // against a stored site. It is rewritten (and synced) at most once a second, so a run of many
     // small files does not pay a file write per file; what a crash leaves is at most a second
     // behind, and files done in that second are found whole and resumed as such.
-    if (!settingsFile_ || CurrentSite.empty()) return;
+    if (!settingsFile_ || currentSite_.empty()) return;
     if (restartWriteTimer_ != 0) {
         restartFileStale_ = true;
         return;
@@ -129,8 +129,8 @@ void TfrmMain::KeepRestartFileCurrent() {
 
 void TfrmMain::WriteRestartFile() {
     std::string error;
-    if (!quillon::KeepInterruptedQueue(dataDirectory_, *settingsFile_, CurrentSite, Queue.Entries(),
-                                       error))
+    if (!quillon::KeepInterruptedQueue(dataDirectory_, *settingsFile_, currentSite_,
+                                       queue_.Entries(), error))
         LogLine(error, lcError);
 }
 
@@ -140,7 +140,7 @@ void TfrmMain::StopRestartFileWrites() {
 }
 
 void TfrmMain::RemoveHead() {
-    if (!Queue.Empty()) Queue.RemoveFirst();
+    if (!queue_.Empty()) queue_.RemoveFirst();
     ui_.QueueChanged();
 }
 
@@ -157,43 +157,43 @@ bool TfrmMain::SkippedFolder(const TQueueEntry& entry) {
 }
 
 void TfrmMain::ExpandRemoteFolder() {
-    const TQueueEntry folder = Queue[0];
-    const std::vector<TFolderRow> rows = FolderRows(RemoteView);
+    const TQueueEntry folder = queue_[0];
+    const std::vector<TFolderRow> rows = FolderRows(panes_.RemoteView);
     RemoveHead();
     std::string error;
     if (!rows.empty() || !settings_.skipDir) CreateDirectories(folder.Target, 0755, error);
     if (!error.empty()) LogLine(error, lcError);
     if (!rows.empty()) {
-        LocalDirectory = IncludeTrailingSeparator(folder.Target);
+        localDirectory_ = IncludeTrailingSeparator(folder.Target);
         RefreshLocal();
     }
     TQueueAddition addition = ExpandFolder(folder, rows);
     LogQueueLines(addition.log);
-    Queue.InsertAtHead(addition.entries);
+    queue_.InsertAtHead(addition.entries);
 }
 
 void TfrmMain::ExpandLocalFolder() {
-    const TQueueEntry folder = Queue[0];
+    const TQueueEntry folder = queue_[0];
     RemoveHead();
-    const std::vector<TFolderRow> rows = FolderRows(LocalView);
+    const std::vector<TFolderRow> rows = FolderRows(panes_.LocalView);
     TQueueEntry here = folder;
-    here.Source = LocalDirectory;
-    here.Target = IncludeTrailingSeparator(RemoteDirectory);
+    here.Source = localDirectory_;
+    here.Target = IncludeTrailingSeparator(remoteDirectory_);
     TQueueAddition addition = ExpandFolder(here, rows);
     LogQueueLines(addition.log);
-    Queue.InsertAtHead(addition.entries);
+    queue_.InsertAtHead(addition.entries);
 }
 
 TEntryStart TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
                                        const std::string& targetDate, bool resumedBatch) {
     TDuplicateInput input;
     input.mode = upload ? settings_.uploadMode : settings_.resumeMode;
-    input.answerForAll = DuplicateAnswer;
+    input.answerForAll = duplicateAnswer_;
     input.resumingBatch = resumedBatch;
     input.resumeSupported = FTP.ResumeSupported;
-    input.scriptRunning = ScriptRunning;
+    input.scriptRunning = ScriptRunning();
     input.targetSize = targetSize;
-    input.sourceSize = CurrentFileSize;
+    input.sourceSize = currentFileSize_;
     const std::string name = upload ? FTP.RemoteFile : std::string(ExtractFileName(FTP.LocalFile));
     TDuplicateAction action = DuplicateAction(input);
     if (action == TDuplicateAction::Ask) {
@@ -201,8 +201,8 @@ TEntryStart TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
         facts.upload = upload;
         facts.name = name;
         // A download's source is the listed row, with its date; an upload's the local file.
-        const TPaneRow* listed = upload ? nullptr : RowNamed(RemoteView, FTP.RemoteFile);
-        facts.sourceLine = DuplicateFileLine(!upload, FormatThousands(CurrentFileSize),
+        const TPaneRow* listed = upload ? nullptr : RowNamed(panes_.RemoteView, FTP.RemoteFile);
+        facts.sourceLine = DuplicateFileLine(!upload, FormatThousands(currentFileSize_),
                                              listed ? listed->DateText : std::string());
         facts.targetLine = DuplicateFileLine(upload, FormatThousands(targetSize), targetDate);
         facts.renameFrom = upload ? FTP.RemoteFile : FTP.LocalFile;
@@ -210,7 +210,7 @@ TEntryStart TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
         facts.countdown = settings_.dialogTimer;
         std::string newName;
         const TDuplicateChoice choice = ui_.AskDuplicate(facts, newName);
-        if (int all = AnswerForAll(choice)) DuplicateAnswer = all;
+        if (int all = AnswerForAll(choice)) duplicateAnswer_ = all;
         switch (choice) {
             case TDuplicateChoice::Cancel:
                 return TEntryStart::RunCancelled;
@@ -239,42 +239,42 @@ TEntryStart TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
 }
 
 TEntryStart TfrmMain::DownloadHead(bool resumedBatch) {
-    const TQueueEntry entry = Queue[0];
+    const TQueueEntry entry = queue_[0];
     const std::string localFolder = ExtractFileDir(entry.Target);
-    if (localFolder != LocalDirectory) {
+    if (localFolder != localDirectory_) {
         std::string error;
         if (!DirectoryExists(localFolder)) CreateDirectories(localFolder, 0755, error);
-        LocalDirectory = localFolder;
+        localDirectory_ = localFolder;
         RefreshLocal();
     }
     FTP.RemoteFile = std::string(ExtractFileName(entry.Source));
     // The name the file is written under is decided here, once: the duplicate rule, the free
     // space and the question look at the file that would really be overwritten.
     FTP.LocalFile = TFTPclient::SafeLocalName(ApplyNameCase(
-        ApplyRenameRules(entry.Target, false, settings_.renameRules, Session.renameRules),
+        ApplyRenameRules(entry.Target, false, settings_.renameRules, sessionOptions_.renameRules),
         settings_.forceLowerCase));
     bool sizeFromEntry = !entry.SizeText.empty();
-    CurrentFileSize = QueueSizeTextToNumber(entry.SizeText);
+    currentFileSize_ = QueueSizeTextToNumber(entry.SizeText);
     if (!sizeFromEntry) {
-        const TPaneRow* row = RowNamed(RemoteView, FTP.RemoteFile);
-        CurrentFileSize = row ? QueueSizeTextToNumber(row->SizeText) : 0;
+        const TPaneRow* row = RowNamed(panes_.RemoteView, FTP.RemoteFile);
+        currentFileSize_ = row ? QueueSizeTextToNumber(row->SizeText) : 0;
     }
-    if ((settings_.skipNull && CurrentFileSize == 0 && sizeFromEntry) ||
+    if ((settings_.skipNull && currentFileSize_ == 0 && sizeFromEntry) ||
         CheckSkip(settings_, std::string(ExtractFileName(entry.Target)))) {
         SkipHead("文件", FTP.RemoteFile);
         return TEntryStart::Skipped;
     }
-    SetTransferModeFor(FTP, entry.Target, TransferModeText, settings_);
+    SetTransferModeFor(FTP, entry.Target, transferModeText_, settings_);
     bool resume = false;
-    if (FileExists(FTP.LocalFile) && DuplicateAnswer != 2) {
+    if (FileExists(FTP.LocalFile) && duplicateAnswer_ != 2) {
         const TEntryStart answer =
             ResolveDuplicate(false, TFTPclient::LocalFileSize(FTP.LocalFile), "", resumedBatch);
         if (answer != TEntryStart::Started) return answer;
         resume = FTP.ResumePos > 0;
     }
     if (settings_.freeSpace) {
-        const std::int64_t needed = CurrentFileSize - TFTPclient::LocalFileSize(FTP.LocalFile);
-        const std::int64_t free = FreeDiskSpace(LocalDirectory);
+        const std::int64_t needed = currentFileSize_ - TFTPclient::LocalFileSize(FTP.LocalFile);
+        const std::int64_t free = FreeDiskSpace(localDirectory_);
         if (free >= 0 && free < needed &&
             ui_.ShowMessage(MessageKind::Error, "没有足够的内存来下载当前文件. 无论如何都要继续 ?",
                             MessageButtons::YesNo) != DialogResult::Yes)
@@ -282,42 +282,42 @@ TEntryStart TfrmMain::DownloadHead(bool resumedBatch) {
     }
     ui_.SetStatusPanel(0, (resume ? "续传:" : "接收:") + FTP.RemoteFile);
     fileStartTime_ = FormatDateTime(SystemClock().Now());
-    FTP.GetFile(resume, ScriptRunning,
-                static_cast<std::int32_t>(std::min<std::int64_t>(CurrentFileSize, INT32_MAX)));
+    FTP.GetFile(resume, ScriptRunning(),
+                static_cast<std::int32_t>(std::min<std::int64_t>(currentFileSize_, INT32_MAX)));
     return TEntryStart::Started;
 }
 
 TEntryStart TfrmMain::UploadHead(bool resumedBatch) {
-    const TQueueEntry entry = Queue[0];
+    const TQueueEntry entry = queue_[0];
     const std::string name(ExtractFileName(entry.Target));
     FTP.LocalFile = entry.Source;
-    if (ExtractFileDir(entry.Source) != LocalDirectory) {
-        LocalDirectory = ExtractFileDir(entry.Source);
+    if (ExtractFileDir(entry.Source) != localDirectory_) {
+        localDirectory_ = ExtractFileDir(entry.Source);
         RefreshLocal();
     }
     // An entry that does not state its size has the local file's: only a file known to be empty
     // is skipped as empty.
-    CurrentFileSize = entry.SizeText.empty() ? TFTPclient::LocalFileSize(entry.Source)
-                                             : QueueSizeTextToNumber(entry.SizeText);
+    currentFileSize_ = entry.SizeText.empty() ? TFTPclient::LocalFileSize(entry.Source)
+                                              : QueueSizeTextToNumber(entry.SizeText);
     FTP.ResumePos = 0;
     FTP.RemoteFile = name;
-    if ((settings_.skipNull && CurrentFileSize == 0) || CheckSkip(settings_, name)) {
+    if ((settings_.skipNull && currentFileSize_ == 0) || CheckSkip(settings_, name)) {
         SkipHead("文件", name);
         return TEntryStart::Skipped;
     }
-    if (const TPaneRow* row = RowNamed(RemoteView, name); row && DuplicateAnswer != 2) {
-        CurrentFileSize = TFTPclient::LocalFileSize(FTP.LocalFile);
+    if (const TPaneRow* row = RowNamed(panes_.RemoteView, name); row && duplicateAnswer_ != 2) {
+        currentFileSize_ = TFTPclient::LocalFileSize(FTP.LocalFile);
         const TEntryStart answer = ResolveDuplicate(true, QueueSizeTextToNumber(row->SizeText),
                                                     row->DateText, resumedBatch);
         if (answer != TEntryStart::Started) return answer;
     }
-    SetTransferModeFor(FTP, FTP.LocalFile, TransferModeText, settings_);
+    SetTransferModeFor(FTP, FTP.LocalFile, transferModeText_, settings_);
     ui_.SetStatusPanel(0, "发送:" + name);
     FTP.RemoteFile = ApplyNameCase(
-        ApplyRenameRules(FTP.RemoteFile, true, settings_.renameRules, Session.renameRules),
+        ApplyRenameRules(FTP.RemoteFile, true, settings_.renameRules, sessionOptions_.renameRules),
         settings_.forceLowerCase);
     fileStartTime_ = FormatDateTime(SystemClock().Now());
-    FTP.PutFile(ScriptRunning);
+    FTP.PutFile(ScriptRunning());
     return TEntryStart::Started;
 }
 
@@ -334,10 +334,10 @@ bool TfrmMain::DownloadEnded() {
     LogTransfer(false);
     if (!FTP.Success()) CountFailure(FTP.RemoteFile);
     if (State != ssReceiving) return false;
-    if (FTP.Success() && !CurrentSite.empty() && sites_)
-        sites_->RecordTransfer(CurrentSite, TransferDirection::Download, FTP.BytesTransferred);
+    if (FTP.Success() && !currentSite_.empty() && sites_)
+        sites_->RecordTransfer(currentSite_, TransferDirection::Download, FTP.BytesTransferred);
     if (FTP.Success() && settings_.preserveDate) {
-        if (const TPaneRow* row = RowNamed(RemoteView, FTP.RemoteFile))
+        if (const TPaneRow* row = RowNamed(panes_.RemoteView, FTP.RemoteFile))
             PreserveRemoteDate(FTP.LocalFile, row->DateText);
     }
     return true;
@@ -347,14 +347,14 @@ bool TfrmMain::UploadEnded() {
     LogTransfer(true);
     if (!FTP.Success()) CountFailure(FTP.RemoteFile);
     if (State != ssSending) return false;
-    if (FTP.Success() && !CurrentSite.empty() && sites_)
-        sites_->RecordTransfer(CurrentSite, TransferDirection::Upload, FTP.BytesTransferred);
-    if (MoveAfterUpload && FTP.Success()) quillon::DeleteFile(FTP.LocalFile);
+    if (FTP.Success() && !currentSite_.empty() && sites_)
+        sites_->RecordTransfer(currentSite_, TransferDirection::Upload, FTP.BytesTransferred);
+    if (moveAfterUpload_ && FTP.Success()) quillon::DeleteFile(FTP.LocalFile);
     return true;
 }
 
 bool TfrmMain::RunEndsAwayFromBase() const {
-    return IncludeTrailingSeparator(RemoteDirectory) != RemoteBase;
+    return IncludeTrailingSeparator(remoteDirectory_) != remoteBase_;
 }
 
 void TfrmMain::CloseRun() {
@@ -363,15 +363,15 @@ void TfrmMain::CloseRun() {
     StopRestartFileWrites();
     // The batch ended here, not by a crash or the program's end: nothing to restart. A batch
     // halted or cancelled with entries left keeps exactly those, whatever the throttle held back.
-    if (Queue.Empty() && settingsFile_ && !CurrentSite.empty()) {
+    if (queue_.Empty() && settingsFile_ && !currentSite_.empty()) {
         DeleteRestartFile(dataDirectory_);
         settingsFile_->EraseSection("Queue");
-    } else if (settingsFile_ && !CurrentSite.empty()) {
+    } else if (settingsFile_ && !currentSite_.empty()) {
         WriteRestartFile();
     }
-    ui_.SetApplicationTitle(DisplayName.empty() ? kProgramTitle : DisplayName);
-    if (RunFailures > 0) LogLine(FailuresText(), lcError);
-    if (!LocalBase.empty()) LocalDirectory = LocalBase;
+    ui_.SetApplicationTitle(displayName_.empty() ? kProgramTitle : displayName_);
+    if (runFailures_ > 0) LogLine(FailuresText(), lcError);
+    if (!localBase_.empty()) localDirectory_ = localBase_;
     RefreshLocal();
 }
 

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -53,19 +54,6 @@ std::set<std::string> MenuNames(MainWindow& window) {
     return names;
 }
 
-// Two rows in the local pane, the pane in use, with the second selected.
-void FillLocalPane(TestWindow& t) {
-    t.main.LocalView.Clear();
-    t.main.LocalView.AddRow(TPaneRow{"..", "", "", "", kImageParent});
-    for (const char* name : {"b.txt", "a.doc"})
-        t.main.LocalView.AddRow(TPaneRow{name, "1", "", "", kImageFile});
-    t.window.LocalModel().Reload();
-    t.window.LocalPane()->selectionModel()->select(
-        t.window.LocalModel().index(2, 0),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    t.main.PaneUsed(false);
-}
-
 std::vector<std::string> LocalCaptions(TestWindow& t) {
     std::vector<std::string> captions;
     for (int row = 0; row < t.window.LocalModel().rowCount(); ++row)
@@ -74,6 +62,20 @@ std::vector<std::string> LocalCaptions(TestWindow& t) {
                                .toString()
                                .toStdString());
     return captions;
+}
+
+// Two files in the local pane ordered by size, "..", b.txt and a.doc, the pane in use, with a.doc
+// selected.
+void FillLocalPane(TestWindow& t) {
+    t.dir.Write("pane/b.txt", "1");
+    t.dir.Write("pane/a.doc", "12");
+    t.main.ApplySortState(1, true, 0, true);
+    ASSERT_TRUE(t.main.LocalPathChosen(t.dir.File("pane")));
+    ASSERT_EQ(LocalCaptions(t), (std::vector<std::string>{"..", "b.txt", "a.doc"}));
+    t.window.LocalPane()->selectionModel()->select(
+        t.window.LocalModel().index(2, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    t.main.PaneUsed(false);
 }
 
 std::vector<int> LocalSelectedRows(TestWindow& t) {
@@ -88,13 +90,13 @@ std::vector<int> LocalSelectedRows(TestWindow& t) {
 void Prepare(TestWindow& t) {
     FillLocalPane(t);
     for (const char* name : {"a", "b"})
-        t.main.Queue.Add(
+        t.main.Enqueue(
             TQueueEntry{qkFileDownload, std::string("/r/") + name, "1", std::string("/l/") + name});
     t.window.ReloadQueue();
     t.window.QueueView()->selectionModel()->select(
         t.window.QueueModel().index(1, 0),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    t.main.Fields.server = "ftp.example.invalid";
+    t.main.ServerTextEdited("ftp.example.invalid");
 }
 
 TEST(MainWindowCommands, MenuBarHoldsEveryMenuCommandWithItsCaption) {
@@ -149,8 +151,8 @@ TEST(MainWindowCommands, MenuItemsRunTheirCommands) {
     MenuBarAction(t.window, "mnuLocalSmallIcons")->trigger();
     EXPECT_EQ(t.window.ViewStyle(false), MainWindow::kViewSmallIcons);
     MenuBarAction(t.window, "queDelete")->trigger();
-    ASSERT_EQ(t.main.Queue.Count(), 1u);
-    EXPECT_EQ(t.main.Queue.Entries()[0].Source, "/r/a");
+    ASSERT_EQ(t.main.Queue().Count(), 1u);
+    EXPECT_EQ(t.main.Queue().Entries()[0].Source, "/r/a");
 }
 
 TEST(MainWindowCommands, TheLinkSwitchIsCheckedAndTheTypeDialogsOpen) {
@@ -162,7 +164,7 @@ TEST(MainWindowCommands, TheLinkSwitchIsCheckedAndTheTypeDialogsOpen) {
     EXPECT_FALSE(resolve->isChecked());
     resolve->trigger();
     EXPECT_TRUE(resolve->isChecked());
-    EXPECT_TRUE(t.main.RemoteRules.ResolveFile);
+    EXPECT_TRUE(t.main.Panes().RemoteRules.ResolveFile);
     for (const auto& [item, caption] :
          {std::pair<const char*, const char*>{"mnuAsciiTypes", "ASCII 类型"},
           std::pair<const char*, const char*>{"mnuRenameTypes", "重命名类型"}}) {
@@ -225,11 +227,11 @@ TEST(MainWindowCommands, ToolbarFollowsTheShowToolbarSetting) {
 TEST(MainWindowCommands, ToolbarParentButtonGoesUpInTheLocalPane) {
     TestWindow t;
     t.main.SetState(ssDisconnected);
-    const std::string start = t.main.LocalDirectory;
+    const std::string start = t.main.LocalDirectory();
     ASSERT_GT(start.size(), 1u);
     t.window.ToolBar()->findChild<QToolButton*>("ToolButton7")->click();
-    EXPECT_LT(t.main.LocalDirectory.size(), start.size());
-    EXPECT_EQ(start.rfind(t.main.LocalDirectory, 0), 0u);
+    EXPECT_LT(t.main.LocalDirectory().size(), start.size());
+    EXPECT_EQ(start.rfind(t.main.LocalDirectory(), 0), 0u);
 }
 
 TEST(MainWindowCommands, QuickConnectControlsHaveAccessibleNamesAndTooltips) {
@@ -285,7 +287,7 @@ TEST(MainWindowCommands, APanesPopupActsOnThatPane) {
     ASSERT_TRUE(selectAll->isEnabled());
     selectAll->trigger();
     EXPECT_EQ(LocalSelectedRows(t), (std::vector<int>{1, 2})) << "all but the parent row";
-    EXPECT_EQ(t.main.LocalView.SelectedIndexes(), (std::vector<size_t>{1, 2}));
+    EXPECT_EQ(t.main.Panes().LocalView.SelectedIndexes(), (std::vector<size_t>{1, 2}));
     EXPECT_TRUE(t.window.LocalCountPanel()->text().contains(QString::fromUtf8("已选定")));
     MenuBarAction(t.window, "popInvertAll")->trigger();
     EXPECT_TRUE(LocalSelectedRows(t).empty());
@@ -295,18 +297,20 @@ TEST(MainWindowCommands, APanesPopupActsOnThatPane) {
 
 TEST(MainWindowCommands, PaneCommandsFollowThePanesRowsAndSelectionAtOnce) {
     TestWindow t;
-    t.main.PaneUsed(false);
     QAction* selectAll = MenuBarAction(t.window, "popSelect");
     QAction* addQueue = MenuBarAction(t.window, "mnuAddQueue");
-    t.main.LocalView.Clear();
-    t.window.LocalModel().Reload();
-    EXPECT_FALSE(selectAll->isEnabled()) << "an empty pane";
-    t.main.LocalView.AddRow(TPaneRow{"a.txt", "1", "", "", kImageFile});
-    t.window.LocalModel().Reload();
+    t.main.PaneUsed(true);
+    EXPECT_FALSE(selectAll->isEnabled()) << "an empty pane: no session";
+    std::filesystem::create_directory(t.dir.File("pane"));
+    ASSERT_TRUE(t.main.LocalPathChosen(t.dir.File("pane")));
+    t.main.PaneUsed(false);
+    t.dir.Write("pane/a.txt", "1");
+    t.main.RefreshLocal();
+    ASSERT_EQ(LocalCaptions(t), (std::vector<std::string>{"..", "a.txt"}));
     EXPECT_TRUE(selectAll->isEnabled());
     EXPECT_FALSE(addQueue->isEnabled());
     t.window.LocalPane()->selectionModel()->select(
-        t.window.LocalModel().index(0, 0),
+        t.window.LocalModel().index(1, 0),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_TRUE(addQueue->isEnabled());
 }
@@ -352,7 +356,7 @@ TEST(MainWindowCommands, ViewSwitchesShowAndHideTheirPartsAndAreKept) {
         {"mnuShowQueue", "ShowQueue", [](MainWindow& w) { return !w.QueueView()->isHidden(); }},
         {"mnuShowToolbar", "ShowToolbar", [](MainWindow& w) { return !w.ToolBar()->isHidden(); }},
         {"mnuShowLinks", "ShowLinks",
-         [](MainWindow& w) { return w.Controller().RemoteRules.ShowLinks; }},
+         [](MainWindow& w) { return w.Controller().Panes().RemoteRules.ShowLinks; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

@@ -45,15 +45,14 @@ TEST(MainWindowPanes, CountPanelShowsTheFillThenTheSelection) {
     files.Write("b.txt", "hello");
     std::filesystem::create_directory(files.File("sub"));
     TfrmMain& main = w.window.Controller();
-    main.LocalDirectory = files.path() + "/";
-    main.RefreshLocal();
+    ASSERT_TRUE(main.LocalPathChosen(files.path() + "/"));
 
-    const std::string full = FullCountText(1, 2, 8, main.Session.localFilter);
+    const std::string full = FullCountText(1, 2, 8, main.SessionOptions().localFilter);
     EXPECT_EQ(w.window.LocalCountPanel()->text().toStdString(), full);
 
     QTreeView* pane = w.window.LocalPane();
-    const int a = RowOf(main.LocalView, "a.txt");
-    const int b = RowOf(main.LocalView, "b.txt");
+    const int a = RowOf(main.Panes().LocalView, "a.txt");
+    const int b = RowOf(main.Panes().LocalView, "b.txt");
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
     auto* selection = pane->selectionModel();
@@ -61,15 +60,15 @@ TEST(MainWindowPanes, CountPanelShowsTheFillThenTheSelection) {
                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
     selection->select(w.window.LocalModel().index(b, 0),
                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    EXPECT_EQ(main.LocalView.SelectedCount(), 2u);
-    EXPECT_TRUE(main.LocalView.IsSelected(static_cast<std::size_t>(a)));
-    const std::string selected = SelectionCountText(main.LocalView);
+    EXPECT_EQ(main.Panes().LocalView.SelectedCount(), 2u);
+    EXPECT_TRUE(main.Panes().LocalView.IsSelected(static_cast<std::size_t>(a)));
+    const std::string selected = SelectionCountText(main.Panes().LocalView);
     EXPECT_NE(selected, full);
     EXPECT_NE(selected.find("8"), std::string::npos);
     EXPECT_EQ(w.window.LocalCountPanel()->text().toStdString(), selected);
 
     selection->clearSelection();
-    EXPECT_EQ(main.LocalView.SelectedCount(), 0u);
+    EXPECT_EQ(main.Panes().LocalView.SelectedCount(), 0u);
 }
 
 TEST(MainWindowPanes, LocalPathBoxListsEachLevelAndNavigatesToTheParent) {
@@ -79,8 +78,7 @@ TEST(MainWindowPanes, LocalPathBoxListsEachLevelAndNavigatesToTheParent) {
     TfrmMain& main = w.window.Controller();
     const std::string outer = files.path() + "/outer/";
     const std::string inner = outer + "inner/";
-    main.LocalDirectory = inner;
-    main.RefreshLocal();
+    ASSERT_TRUE(main.LocalPathChosen(inner));
 
     QComboBox* box = w.window.LocalPathBox();
     EXPECT_EQ(box->itemData(0).toString().toStdString(), "/");
@@ -90,9 +88,9 @@ TEST(MainWindowPanes, LocalPathBoxListsEachLevelAndNavigatesToTheParent) {
     EXPECT_EQ(parent, box->currentIndex() - 1);
 
     emit box->activated(parent);
-    EXPECT_EQ(main.LocalDirectory, outer);
-    EXPECT_GE(RowOf(main.LocalView, "inner"), 0);
-    EXPECT_EQ(RowOf(main.LocalView, "leaf.txt"), -1);
+    EXPECT_EQ(main.LocalDirectory(), outer);
+    EXPECT_GE(RowOf(main.Panes().LocalView, "inner"), 0);
+    EXPECT_EQ(RowOf(main.Panes().LocalView, "leaf.txt"), -1);
     EXPECT_EQ(box->currentData().toString().toStdString(), outer);
 }
 
@@ -157,16 +155,16 @@ TEST(MainWindowPanes, ViewStylesAndQueueVisibilityAreRestoredAndKept) {
 
         // The icon view shares the rows and the selection of the details view.
         TfrmMain& main = window.Controller();
-        const int docs = RowOf(main.LocalView, "docs");
+        const int docs = RowOf(main.Panes().LocalView, "docs");
         ASSERT_GE(docs, 0);
         icons->selectionModel()->select(window.LocalModel().index(docs, 0),
                                         QItemSelectionModel::Select);
-        EXPECT_EQ(main.LocalView.SelectedCount(), 1u);
+        EXPECT_EQ(main.Panes().LocalView.SelectedCount(), 1u);
         EXPECT_EQ(window.LocalCountPanel()->text().toStdString(),
-                  SelectionCountText(main.LocalView));
+                  SelectionCountText(main.Panes().LocalView));
         icons->setCurrentIndex(window.LocalModel().index(docs, 0));
         emit icons->doubleClicked(icons->currentIndex());
-        EXPECT_EQ(main.LocalDirectory, files.path() + "/docs/");
+        EXPECT_EQ(main.LocalDirectory(), files.path() + "/docs/");
 
         window.SetViewStyle(false, MainWindow::kViewDetails);
         EXPECT_TRUE(window.LocalPane()->isVisible());
@@ -225,12 +223,13 @@ TEST(MainWindowPanes, QueueListShowsTheEntriesTheControllerAdds) {
 
     // An address naming a file queues its download; port 1 refuses, the entry stays.
     TfrmMain& main = w.window.Controller();
-    main.LocalDirectory = "/tmp/in/";
+    TempDir in;
+    ASSERT_TRUE(main.LocalPathChosen(in.path()));
     main.ServerTextEdited("ftp://127.0.0.1:1/pub/file.zip");
     main.btnConnectClick();
     ASSERT_EQ(queue.rowCount(), 1);
     EXPECT_EQ(queue.data(queue.index(0, 0)).toString(), "/pub/file.zip");
-    EXPECT_EQ(queue.data(queue.index(0, 2)).toString(), "/tmp/in/file.zip");
+    EXPECT_EQ(queue.data(queue.index(0, 2)).toString().toStdString(), in.File("file.zip"));
     main.Abort();
 }
 
@@ -241,11 +240,6 @@ TEST(MainWindowPanes, FilesDroppedFromTheFileManagerReachTheQueueOrTheController
     desktop.Write("a b.txt", "12345");
     std::filesystem::create_directory(desktop.File("目录"));
     TfrmMain& main = w.window.Controller();
-    std::vector<std::vector<std::string>> remoteDrops;
-    main.OnFileDrop = [&](TfrmMain::TDropTarget target, const std::vector<std::string>& paths) {
-        EXPECT_EQ(target, TfrmMain::TDropTarget::RemotePane);
-        remoteDrops.push_back(paths);
-    };
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(QString::fromStdString(desktop.File("a b.txt"))),
                    QUrl("https://example.com/x"),
@@ -266,8 +260,6 @@ TEST(MainWindowPanes, FilesDroppedFromTheFileManagerReachTheQueueOrTheController
     EXPECT_TRUE(dropOn(w.window.QueueView()->viewport(), files));
     EXPECT_FALSE(dropOn(w.window.QueueView()->viewport(), text));
     EXPECT_FALSE(dropOn(w.window.RemotePane()->viewport(), files)) << "no session to upload to";
-    main.SetState(ssIdle);
-    EXPECT_TRUE(dropOn(w.window.RemotePane()->viewport(), files));
     main.SetState(ssBusy);
     EXPECT_FALSE(dropOn(w.window.RemotePane()->viewport(), files)) << "busy with a command";
     main.SetState(ssDisconnected);
@@ -275,15 +267,23 @@ TEST(MainWindowPanes, FilesDroppedFromTheFileManagerReachTheQueueOrTheController
     // Without a session the uploads go to the remote directory of the run ("~/").
     QueueItemModel& queue = w.window.QueueModel();
     ASSERT_EQ(queue.rowCount(), 2);
-    EXPECT_EQ(main.Queue[0].Kind, qkFileUpload);
+    EXPECT_EQ(main.Queue()[0].Kind, qkFileUpload);
     EXPECT_EQ(queue.data(queue.index(0, 0)).toString().toStdString(), expected[0]);
     EXPECT_EQ(queue.data(queue.index(0, 1)).toString(), "5");
     EXPECT_EQ(queue.data(queue.index(0, 2)).toString(), "~/a b.txt");
-    EXPECT_EQ(main.Queue[1].Kind, qkFolderUpload);
+    EXPECT_EQ(main.Queue()[1].Kind, qkFolderUpload);
     EXPECT_EQ(queue.data(queue.index(1, 2)).toString(), QString::fromUtf8("~/目录/"));
-    QApplication::processEvents();  // the remote pane's drop reaches the controller from the loop
-    ASSERT_EQ(remoteDrops.size(), 1u);
-    EXPECT_EQ(remoteDrops[0], expected);
+
+    // An idle session takes the files dropped on the remote pane: they are queued and a run
+    // starts.
+    main.QueueClear();
+    main.SetState(ssIdle);
+    EXPECT_TRUE(dropOn(w.window.RemotePane()->viewport(), files));
+    EXPECT_EQ(main.Queue().Count(), 0u) << "the drop reaches the controller from the loop";
+    QApplication::processEvents();
+    EXPECT_EQ(main.Queue().Count(), 2u);
+    EXPECT_EQ(main.State, ssSending) << "the upload run started";
+    main.Abort();
 }
 
 TEST(MainWindowPanes, HideHeaderAndSelectLineAreApplied) {
@@ -300,7 +300,7 @@ TEST(MainWindowPanes, HideHeaderAndSelectLineAreApplied) {
     EXPECT_TRUE(w.window.RemotePane()->header()->isHidden());
     EXPECT_EQ(w.window.LocalPane()->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(w.window.RemotePane()->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_TRUE(w.window.Controller().LocalView.Mixed);
+    EXPECT_TRUE(w.window.Controller().Panes().LocalView.Mixed);
     changed.fontName = "DejaVu Serif";
     changed.fontSize = 15;
     w.window.ApplySettings(changed);

@@ -61,7 +61,7 @@ struct QueueWindow : TestWindow {
 
     // Queues downloads of the named files, as a command of the controller would.
     void Fill(const std::vector<std::string>& names) {
-        for (const std::string& name : names) main.Queue.Add(Download(name));
+        for (const std::string& name : names) main.Enqueue(Download(name));
         ui.QueueChanged();
     }
     // The file names the list shows, top to bottom.
@@ -306,8 +306,7 @@ TEST(MainWindowQueue, LocalRowsDroppedOnTheQueueBecomeUploads) {
     files.Write("x.txt", "12345");
     files.Write("y.txt", "1");
     std::filesystem::create_directory(files.File("sub"));
-    w.main.LocalDirectory = files.path() + "/";
-    w.main.RefreshLocal();
+    ASSERT_TRUE(w.main.LocalPathChosen(files.path() + "/"));
     PaneItemModel& local = w.window.LocalModel();
     const int x = PaneRow(local, "x.txt");
     const int sub = PaneRow(local, "sub");
@@ -316,14 +315,15 @@ TEST(MainWindowQueue, LocalRowsDroppedOnTheQueueBecomeUploads) {
     // The rows are dragged without being clicked first (a drag from the icon view's corner).
     ASSERT_TRUE(
         w.DropOnQueue(local, {local.index(x, 0), local.index(sub, 0), local.index(sub, 1)}, -1));
-    ASSERT_EQ(w.main.Queue.Count(), 2u);
-    const TQueueEntry& first = w.main.Queue[0];
-    const TQueueEntry& second = w.main.Queue[1];
+    ASSERT_EQ(w.main.Queue().Count(), 2u);
+    const TQueueEntry& first = w.main.Queue()[0];
+    const TQueueEntry& second = w.main.Queue()[1];
     const TQueueEntry& file = first.Kind == qkFileUpload ? first : second;
     const TQueueEntry& folder = first.Kind == qkFileUpload ? second : first;
     EXPECT_EQ(file, (TQueueEntry{qkFileUpload, files.File("x.txt"), "5", "~/x.txt"}));
     EXPECT_EQ(folder, (TQueueEntry{qkFolderUpload, files.File("sub"), "", "~/sub/"}));
-    EXPECT_EQ(w.main.LocalView.SelectedCount(), 2u) << "the dragged rows are the pane's selection";
+    EXPECT_EQ(w.main.Panes().LocalView.SelectedCount(), 2u)
+        << "the dragged rows are the pane's selection";
     EXPECT_EQ(w.Model().rowCount(), 2);
 }
 
@@ -331,20 +331,21 @@ TEST(MainWindowQueue, RemoteRowsDroppedOnTheQueueBecomeDownloads) {
     QUILLON_REQUIRE_SERVER(Vsftpd());
     QueueWindow w;
     const TestServer& server = Vsftpd();
-    w.main.LocalDirectory = "/tmp/in/";
+    TempDir in;
+    ASSERT_TRUE(w.main.LocalPathChosen(in.path()));
     ASSERT_TRUE(w.LogIn(server)) << w.window.LogText().toStdString();
     PaneItemModel& remote = w.window.RemoteModel();
     int row = -1;
     for (int r = 0; r < remote.rowCount() && row < 0; ++r)
-        if (w.main.RemoteView.Row(static_cast<size_t>(r)).ImageIndex == kImageFile) row = r;
+        if (w.main.Panes().RemoteView.Row(static_cast<size_t>(r)).ImageIndex == kImageFile) row = r;
     ASSERT_GE(row, 0) << "the server's root holds a file";
-    const std::string name = w.main.RemoteView.Row(static_cast<size_t>(row)).Caption;
+    const std::string name = w.main.Panes().RemoteView.Row(static_cast<size_t>(row)).Caption;
 
     ASSERT_TRUE(w.DropOnQueue(remote, {remote.index(row, 0)}, -1));
-    ASSERT_EQ(w.main.Queue.Count(), 1u);
-    EXPECT_EQ(w.main.Queue[0].Kind, qkFileDownload);
-    EXPECT_EQ(w.main.Queue[0].Source, w.main.RemoteDirectory + name);
-    EXPECT_EQ(w.main.Queue[0].Target, "/tmp/in/" + name);
+    ASSERT_EQ(w.main.Queue().Count(), 1u);
+    EXPECT_EQ(w.main.Queue()[0].Kind, qkFileDownload);
+    EXPECT_EQ(w.main.Queue()[0].Source, w.main.RemoteDirectory() + name);
+    EXPECT_EQ(w.main.Queue()[0].Target, in.File(name));
 }
 
 TEST(MainWindowQueue, LoadCommandAsksForAQueueFileAndAppendsItsEntries) {
@@ -413,8 +414,7 @@ TEST(MainWindowQueue, PaneRowsDroppedOnTheOtherPaneTransferAtOnce) {
     QueueWindow w;
     TempDir local;
     local.Write("in/.keep", "");
-    w.main.LocalDirectory = local.path() + "/";
-    w.main.RefreshLocal();
+    ASSERT_TRUE(w.main.LocalPathChosen(local.path() + "/"));
     PaneItemModel& localModel = w.window.LocalModel();
     PaneItemModel& remoteModel = w.window.RemoteModel();
     QTreeView& localPane = *w.window.LocalPane();

@@ -111,7 +111,8 @@ TEST(MainWindow, StartsDisconnectedWithTheQuickConnectBarReady) {
     EXPECT_EQ(local.headerData(2, Qt::Horizontal).toString(), QString::fromUtf8("日期"));
     EXPECT_EQ(t.window.RemoteModel().headerData(3, Qt::Horizontal).toString(),
               QString::fromUtf8("属性"));
-    EXPECT_EQ(static_cast<std::size_t>(local.rowCount()), t.window.Controller().LocalView.Count());
+    EXPECT_EQ(static_cast<std::size_t>(local.rowCount()),
+              t.window.Controller().Panes().LocalView.Count());
 }
 
 TEST(MainWindow, ClosingTheWindowQuitsTheSessionAndDeletesTheListingCache) {
@@ -132,8 +133,8 @@ TEST(MainWindow, ClosingTheWindowQuitsTheSessionAndDeletesTheListingCache) {
     t.window.ConnectButton()->click();
     ASSERT_TRUE(t.WaitUntilSettled());
     ASSERT_EQ(t.main.State, ssIdle) << server.Describe();
-    ASSERT_EQ(t.main.ListingCache.Entries().size(), 1u);
-    const std::string cacheFile = t.main.ListingCache.Entries()[0].File;
+    ASSERT_EQ(t.main.Panes().ListingCache.Entries().size(), 1u);
+    const std::string cacheFile = t.main.Panes().ListingCache.Entries()[0].File;
     ASSERT_TRUE(FileExists(cacheFile));
 
     EXPECT_TRUE(t.window.close());
@@ -177,8 +178,8 @@ TEST(MainWindow, TheStoredLinkMenuStatesReachTheRemotePane) {
         t.ini.WriteBool("Setup", "ShowLinks", stored);
         t.ini.WriteBool("Setup", "ResolveFile", !stored);
         t.window.RestoreLayout(t.ini, false);
-        EXPECT_EQ(t.main.RemoteRules.ShowLinks, stored);
-        EXPECT_EQ(t.main.RemoteRules.ResolveFile, !stored);
+        EXPECT_EQ(t.main.Panes().RemoteRules.ShowLinks, stored);
+        EXPECT_EQ(t.main.Panes().RemoteRules.ResolveFile, !stored);
     }
 }
 
@@ -242,10 +243,10 @@ TEST(MainWindow, TypingAServerResetsUserPasswordAndPort) {
     Window t;
     Window::Type(t.window.UserBox(), "bob");
     Window::Type(t.window.PortBox(), "0");
-    EXPECT_EQ(t.window.Controller().Fields.user, "bob");
-    EXPECT_EQ(t.window.Controller().Fields.port, "210");
+    EXPECT_EQ(t.window.Controller().QuickFields().user, "bob");
+    EXPECT_EQ(t.window.Controller().QuickFields().port, "210");
     Window::Type(t.window.ServerBox()->lineEdit(), "h");
-    EXPECT_EQ(t.window.Controller().Fields.server, "h");
+    EXPECT_EQ(t.window.Controller().QuickFields().server, "h");
     EXPECT_EQ(t.window.UserBox()->text(), "");
     EXPECT_EQ(t.window.PortBox()->text(), "21");
     EXPECT_TRUE(t.window.ConnectButton()->isEnabled());
@@ -272,9 +273,11 @@ TEST(MainWindow, QuickConnectShowsTheRemoteRoot) {
     // Clicking the name column twice flips the order of the rows.
     PaneItemModel& remote = t.window.RemoteModel();
     ASSERT_GE(remote.rowCount(), 2);
-    remote.ColumnClicked(0);
+    QHeaderView* header = t.window.RemotePane()->header();
+    const auto clickName = [header] { emit header->sectionClicked(0); };
+    clickName();
     QString first = remote.data(remote.index(0, 0)).toString();
-    remote.ColumnClicked(0);
+    clickName();
     EXPECT_NE(remote.data(remote.index(0, 0)).toString(), first);
 
     t.window.DisconnectButton()->click();
@@ -399,10 +402,10 @@ TEST(MainWindow, AnFtpLinkInTheLogGoesIntoTheServerBox) {
     Window t;
     TWinConsole& console = *t.window.LogView();
     ASSERT_TRUE(console.OnUrlClick);
-    EXPECT_TRUE(t.window.Controller().Memo1.URLText.Enabled);
+    EXPECT_TRUE(t.window.Controller().Console().URLText.Enabled);
     console.OnUrlClick("ftp://ftp.example.org/pub");
     EXPECT_EQ(t.window.ServerBox()->currentText(), "ftp://ftp.example.org/pub");
-    EXPECT_EQ(t.window.Controller().Fields.server, "ftp://ftp.example.org/pub");
+    EXPECT_EQ(t.window.Controller().QuickFields().server, "ftp://ftp.example.org/pub");
     EXPECT_TRUE(t.window.ConnectButton()->isEnabled());
 }
 

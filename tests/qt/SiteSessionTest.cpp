@@ -89,8 +89,8 @@ TEST(SiteSession, OneClickOnASiteOfTheSitesMenuConnectsToIt) {
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), QString::fromUtf8("本地"));
     ASSERT_TRUE(t.ConnectFromMenu()) << t.window.LogText().toStdString();
-    EXPECT_EQ(t.main.CurrentSite, kSite) << "the literal ampersand names the site";
-    EXPECT_EQ(t.main.SiteGroupPosition, 0);
+    EXPECT_EQ(t.main.CurrentSite(), kSite) << "the literal ampersand names the site";
+    EXPECT_EQ(t.main.SiteGroupPosition(), 0);
     EXPECT_TRUE(t.window.windowTitle().contains(QString::fromUtf8(kSite)));
     EXPECT_GT(t.window.RemoteModel().rowCount(), 0);
     EXPECT_EQ(t.sites.ReadStatistics(kSite).connectCount, 1);
@@ -100,10 +100,10 @@ TEST(SiteSession, BookmarksAreAddedVisitedAndEdited) {
     QUILLON_REQUIRE_SERVER(Vsftpd());
     SiteWindow t;
     ASSERT_TRUE(t.ConnectFromMenu()) << t.window.LogText().toStdString();
-    const std::string home = t.main.RemoteDirectory;
+    const std::string home = t.main.RemoteDirectory();
     t.main.RemotePathChosen("/dir1/");
     ASSERT_TRUE(t.WaitUntilSettled());
-    ASSERT_EQ(t.main.RemoteDirectory, "/dir1/");
+    ASSERT_EQ(t.main.RemoteDirectory(), "/dir1/");
 
     // Adding asks for the name, then keeps the directory under it.
     QAction* add = t.BookmarkItem("mnuAddBookmark");
@@ -124,12 +124,12 @@ TEST(SiteSession, BookmarksAreAddedVisitedAndEdited) {
 
     // "<主目录>" goes back to where the session started, the bookmark to its directory.
     ASSERT_TRUE(t.GoTo("mnuHomeDirectory"));
-    EXPECT_EQ(t.main.RemoteDirectory, home);
+    EXPECT_EQ(t.main.RemoteDirectory(), home);
     QAction* bookmark = t.BookmarkItem("mnuBookmark1");
     ASSERT_NE(bookmark, nullptr);
     EXPECT_EQ(bookmark->text(), QString::fromUtf8("第一"));
     ASSERT_TRUE(t.GoTo("mnuBookmark1"));
-    EXPECT_EQ(t.main.RemoteDirectory, "/dir1/");
+    EXPECT_EQ(t.main.RemoteDirectory(), "/dir1/");
     EXPECT_EQ(t.window.RemotePathBox()->currentText(), "/dir1/");
 
     // The editor's OK writes the list to stats.dat.
@@ -151,7 +151,7 @@ TEST(SiteSession, BookmarksAreAddedVisitedAndEdited) {
     EXPECT_EQ(reread.ReadStatistics(kSite).connectCount, 1) << "the counters stay";
     ASSERT_NE(t.BookmarkItem("mnuBookmark2"), nullptr);
     ASSERT_TRUE(t.GoTo("mnuBookmark2"));
-    EXPECT_EQ(t.main.RemoteDirectory, "/text/");
+    EXPECT_EQ(t.main.RemoteDirectory(), "/text/");
 }
 
 TEST(SiteSession, AQuickConnectionIsAddedAsASiteAndListedInTheSitesMenu) {
@@ -178,7 +178,7 @@ TEST(SiteSession, AQuickConnectionIsAddedAsASiteAndListedInTheSitesMenu) {
         },
         [&] { add->trigger(); });
     ASSERT_TRUE(answered);
-    EXPECT_EQ(t.main.CurrentSite, "新站点");
+    EXPECT_EQ(t.main.CurrentSite(), "新站点");
     EXPECT_EQ(t.sites.ReadSite("新站点").host, server.host);
     EXPECT_EQ(t.sites.ReadSite("新站点").user, server.user);
     EXPECT_NE(t.SiteItem(QString::fromUtf8("新站点")), nullptr);
@@ -188,9 +188,8 @@ TEST(SiteSession, AQuickConnectionIsAddedAsASiteAndListedInTheSitesMenu) {
 TEST(SiteSession, TheBookmarksGoWithTheSiteSession) {
     QUILLON_REQUIRE_SERVER(Vsftpd());
     SiteWindow t;
-    ASSERT_TRUE(t.ConnectFromMenu()) << t.window.LogText().toStdString();
     t.sites.Stats().WriteString(kSite, "f1", "b:/dir1/");
-    t.main.Bookmarks.LoadBookmarks(t.sites, kSite);
+    ASSERT_TRUE(t.ConnectFromMenu()) << t.window.LogText().toStdString();
     ASSERT_NE(t.BookmarkItem("mnuBookmark1"), nullptr);
     t.main.Disconnect();
     EXPECT_EQ(t.BookmarkItem("mnuBookmark1"), nullptr) << "no site session, no bookmarks";

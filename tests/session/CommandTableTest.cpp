@@ -8,6 +8,7 @@
 #include "platform/PollEventLoop.h"
 #include "session/CommandTable.h"
 #include "session/MainForm.h"
+#include "session/PaneSelection.h"
 #include "session/RecordingUi.h"
 #include "support/TempDir.h"
 
@@ -23,22 +24,23 @@ struct CommandSession {
 
     CommandSession() {
         main.Start();
-        main.Fields.server = "ftp.example.invalid";
+        main.ServerTextEdited("ftp.example.invalid");
     }
     void FillQueue(std::vector<size_t> selected) {
         for (const char* name : {"a", "b"})
-            main.Queue.Add(TQueueEntry{qkFileDownload, std::string("/r/") + name, "1",
-                                       std::string("/l/") + name});
+            main.Enqueue(TQueueEntry{qkFileDownload, std::string("/r/") + name, "1",
+                                     std::string("/l/") + name});
         main.QueueSelect(selected);
     }
-    // Two rows in the local pane (the pane in use), the second selected.
+    // Two files in the local pane (the pane in use), b.txt selected.
     void FillLocalPane() {
-        main.LocalView.Clear();
-        for (const char* name : {"a.txt", "b.txt"})
-            main.LocalView.AddRow(TPaneRow{name, "1", "", "", kImageFile});
-        main.LocalView.SetSelected(1, true);
+        files.Write("a.txt", "1");
+        files.Write("b.txt", "1");
+        ASSERT_TRUE(main.LocalPathChosen(files.path()));
+        SelectNamed(main, false, {"b.txt"});
         main.PaneUsed(false);
     }
+    TempDir files;
     bool Enabled(const char* name) const {
         const TCommand* command = FindCommand(name);
         EXPECT_NE(command, nullptr) << name;
@@ -170,18 +172,26 @@ TEST(CommandTable, TheLinkSwitchTogglesAndShowsItsState) {
     EXPECT_FALSE(command->checked(s.main)) << "unchecked at start";
     command->run(s.main);
     EXPECT_TRUE(command->checked(s.main));
-    EXPECT_TRUE(s.main.RemoteRules.ResolveFile);
+    EXPECT_TRUE(s.main.Panes().RemoteRules.ResolveFile);
     command->run(s.main);
-    EXPECT_FALSE(s.main.RemoteRules.ResolveFile);
+    EXPECT_FALSE(s.main.Panes().RemoteRules.ResolveFile);
 }
 
 TEST(CommandTable, ConnectNeedsAServerAndNoRunningScript) {
     CommandSession s;
     s.main.SetState(ssDisconnected);
-    s.main.Fields.server.clear();
+    s.main.ServerTextEdited("");
     EXPECT_FALSE(s.Enabled("mnuConnect"));
-    s.main.Fields.server = "ftp.example.invalid";
-    s.main.ScriptRunning = true;
+    s.main.ServerTextEdited("ftp.example.invalid");
+    EXPECT_TRUE(s.Enabled("mnuConnect"));
+    // A script's steps wait on the stack until the script gives them.
+    struct ScriptOperation : TOperation {
+        const char* Name() const override { return "script"; }
+        bool RunsScript() const override { return true; }
+        void Start() override {}
+    };
+    ASSERT_TRUE(s.main.RunOperation(std::make_unique<ScriptOperation>()));
+    EXPECT_TRUE(s.main.ScriptRunning());
     EXPECT_FALSE(s.Enabled("mnuConnect"));
 }
 
@@ -204,7 +214,7 @@ TEST(CommandTable, RunningACommandCallsTheController) {
     s.main.SetState(ssIdle);
     s.FillQueue({0});
     FindCommand("queClear")->run(s.main);
-    EXPECT_EQ(s.main.Queue.Count(), 0u);
+    EXPECT_EQ(s.main.Queue().Count(), 0u);
 }
 
 TEST(CommandTable, PlainCaptionsDropTheAccelerator) {
@@ -218,12 +228,12 @@ TEST(CommandTable, PlainCaptionsDropTheAccelerator) {
 TEST(CommandTable, PaneCommandsNeedRowsOrASelectionInThePaneInUse) {
     CommandSession s;
     s.FillLocalPane();
-    s.main.RemoteView.Clear();
+    ASSERT_TRUE(s.main.Panes().RemoteView.Empty()) << "no session";
     s.main.PaneUsed(true);
     for (const char* name : {"popSelect", "popName", "mnuGroupSelect", "mnuAddQueue"})
         EXPECT_FALSE(s.Enabled(name)) << name << " with an empty remote pane";
     s.main.PaneUsed(false);
-    s.main.LocalView.ClearSelection();
+    s.main.SelectPaneRows(false, {});
     EXPECT_TRUE(s.Enabled("popSelect"));
     EXPECT_FALSE(s.Enabled("mnuAddQueue")) << "nothing selected";
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,32 +77,32 @@ TEST(ConnectRoutine, QuickConnectAndUrlTexts) {
         Controller t;
         t.ConnectTo(c.text);
         EXPECT_EQ(t.main.State, ssConnecting);
-        EXPECT_EQ(t.main.FTP.FtpServer, c.server);
-        EXPECT_EQ(t.main.FTP.Port, c.port);
-        EXPECT_EQ(t.main.FTP.UserName, c.user);
-        EXPECT_EQ(t.main.FTP.UserPassword, c.password);
-        EXPECT_EQ(t.main.FTP.InitialDirectory, c.directory);
-        EXPECT_EQ(t.main.FTP.FirewallType, fwNone);
-        EXPECT_FALSE(t.main.ConnectionChanged);
+        EXPECT_EQ(t.main.Engine().FtpServer, c.server);
+        EXPECT_EQ(t.main.Engine().Port, c.port);
+        EXPECT_EQ(t.main.Engine().UserName, c.user);
+        EXPECT_EQ(t.main.Engine().UserPassword, c.password);
+        EXPECT_EQ(t.main.Engine().InitialDirectory, c.directory);
+        EXPECT_EQ(t.main.Engine().FirewallType, fwNone);
     }
 }
 
 TEST(ConnectRoutine, UrlNamingAFileQueuesItsDownload) {
     Controller t;
-    t.main.LocalDirectory = "/home/me/";
+    TempDir home;
+    ASSERT_TRUE(t.main.LocalPathChosen(home.path()));
     t.ConnectTo("ftp://127.0.0.1/pub/file.zip");
     EXPECT_EQ(t.main.PendingAction(), paSendQueue);
-    EXPECT_EQ(t.main.FTP.InitialDirectory, "/pub/");
-    ASSERT_EQ(t.main.Queue.Count(), 1u);
-    EXPECT_EQ(t.main.Queue[0],
-              (TQueueEntry{qkFileDownload, "/pub/file.zip", "", "/home/me/file.zip"}));
+    EXPECT_EQ(t.main.Engine().InitialDirectory, "/pub/");
+    ASSERT_EQ(t.main.Queue().Count(), 1u);
+    EXPECT_EQ(t.main.Queue()[0],
+              (TQueueEntry{qkFileDownload, "/pub/file.zip", "", home.File("file.zip")}));
 }
 
 TEST(ConnectRoutine, OverlongHostTextIsRefused) {
     Controller t;
     t.ConnectTo(std::string(1100, 'h'));
     EXPECT_EQ(t.main.State, ssDisconnected);
-    EXPECT_TRUE(t.main.Fields.server.empty());
+    EXPECT_TRUE(t.main.QuickFields().server.empty());
     ASSERT_FALSE(t.ui.log.empty());
     EXPECT_EQ(t.ui.log.back(), std::make_pair(std::string("错误: 主机名超过最大长度"), 3));
 }
@@ -135,7 +136,7 @@ TEST(ConnectRoutine, TextsWithoutAHostFailAtOnce) {
         t.settings.proxyPort = c.proxyPort;
         t.ConnectTo(c.text);
         EXPECT_EQ(t.main.State, ssDisconnected);
-        EXPECT_FALSE(t.main.FTP.Connected());
+        EXPECT_FALSE(t.main.Engine().Connected());
         ASSERT_FALSE(t.ui.log.empty());
         EXPECT_EQ(t.ui.log.back(), std::make_pair(c.error, 3));
         EXPECT_EQ(t.ui.statusPanel0.back(), "没有连接");
@@ -156,19 +157,18 @@ TEST(ConnectRoutine, ProxyModesChooseTheFirewallAndTheHosts) {
         t.settings.proxyHost = " 127.0.0.1 ";
         t.settings.proxyPort = 1080;
         t.ConnectTo("target.example:2121");
-        EXPECT_EQ(t.main.FTP.FirewallType, c.type) << c.mode;
-        EXPECT_EQ(t.main.FTP.SocksHost, "target.example");
-        EXPECT_EQ(t.main.FTP.SocksPort, 2121);
-        EXPECT_EQ(t.main.FTP.FtpServer, "127.0.0.1");
-        EXPECT_EQ(t.main.FTP.Port, 1080);
+        EXPECT_EQ(t.main.Engine().FirewallType, c.type) << c.mode;
+        EXPECT_EQ(t.main.Engine().SocksHost, "target.example");
+        EXPECT_EQ(t.main.Engine().SocksPort, 2121);
+        EXPECT_EQ(t.main.Engine().FtpServer, "127.0.0.1");
+        EXPECT_EQ(t.main.Engine().Port, 1080);
     }
     Controller bypass;
     bypass.settings.enableProxy = true;
     bypass.settings.noProxyHosts = {"*.lan"};
-    bypass.main.FTP.NoProxyHost = {"*.lan"};
     bypass.ConnectTo("nas.lan");
-    EXPECT_EQ(bypass.main.FTP.FirewallType, fwNone);
-    EXPECT_EQ(bypass.main.FTP.FtpServer, "nas.lan");
+    EXPECT_EQ(bypass.main.Engine().FirewallType, fwNone);
+    EXPECT_EQ(bypass.main.Engine().FtpServer, "nas.lan");
 }
 
 TEST(Controller, QuickConnectionToARealServerListsAndGoesIdle) {
@@ -185,17 +185,17 @@ TEST(Controller, QuickConnectionToARealServerListsAndGoesIdle) {
     EXPECT_TRUE(t.ui.Logged("已连接.  正等待响应."));
     EXPECT_TRUE(t.ui.Logged("PASS xxxxxx"));
     EXPECT_FALSE(t.listing.empty());
-    EXPECT_EQ(t.main.RemoteDirectory, "/");
+    EXPECT_EQ(t.main.RemoteDirectory(), "/");
     // The listing became the remote pane's rows, and the directory is cached for the next visit.
     bool hello = false;
-    for (size_t i = 0; i < t.main.RemoteView.Count(); ++i) {
-        const auto& row = t.main.RemoteView.Row(i);
+    for (size_t i = 0; i < t.main.Panes().RemoteView.Count(); ++i) {
+        const auto& row = t.main.Panes().RemoteView.Row(i);
         if (row.Caption == "hello.txt")
             hello = row.SizeText == "37" && row.AttrText == "-rw-r--r--";
     }
     EXPECT_TRUE(hello);
-    EXPECT_TRUE(t.main.ListingCache.Contains("/"));
-    EXPECT_EQ(t.main.Memo1.LineCount(), t.ui.log.size()) << "every log line is in the console";
+    EXPECT_TRUE(t.main.Panes().ListingCache.Contains("/"));
+    EXPECT_EQ(t.main.Console().LineCount(), t.ui.log.size()) << "every log line is in the console";
     ASSERT_EQ(t.history.Items().size(), 1u) << "a quick connection is remembered";
 
     t.main.Disconnect();
@@ -218,9 +218,9 @@ TEST(Controller, StoredSiteLoginPromptAndStatistics) {
     ASSERT_TRUE(t.WaitForIdle());
     ASSERT_EQ(t.main.State, ssIdle);
     EXPECT_EQ(t.ui.loginPrompts, std::vector<std::string>{"Test site"});
-    EXPECT_EQ(t.main.CurrentSite, "Test site");
+    EXPECT_EQ(t.main.CurrentSite(), "Test site");
     EXPECT_EQ(t.ui.caption, "Quillon 2.7.6 - Test site");
-    EXPECT_EQ(t.main.RemoteDirectory, "/dir1/") << "the session starts in the site's directory";
+    EXPECT_EQ(t.main.RemoteDirectory(), "/dir1/") << "the session starts in the site's directory";
     EXPECT_EQ(t.sites.ReadStatistics("Test site").connectCount, 1);
     SiteRecord saved = t.sites.ReadSite("Test site");
     EXPECT_EQ(saved.user, "ftptest");
@@ -243,7 +243,7 @@ TEST(Controller, CancelledLoginPromptConnectsNowhere) {
     t.ui.loginAnswer = LoginPromptResult{false, "", "", false};
     t.ConnectTo("Ask");
     EXPECT_EQ(t.main.State, ssDisconnected);
-    EXPECT_FALSE(t.main.FTP.Connected());
+    EXPECT_FALSE(t.main.Engine().Connected());
 }
 
 TEST(Controller, RefusedLoginWithRetriesReportsEachAttempt) {
@@ -287,7 +287,6 @@ TEST(Controller, LoginMessagesOpenTheServerMessageWindow) {
     quiet.ConnectTo("127.0.0.1:" + std::to_string(again.port()));
     ASSERT_TRUE(quiet.WaitForIdle());
     EXPECT_TRUE(quiet.ui.serverMessages.empty());
-    EXPECT_TRUE(quiet.main.ServerMessages.empty());
 }
 
 TEST(Controller, AbortWhileConnectingAndWhileIdle) {
@@ -298,7 +297,7 @@ TEST(Controller, AbortWhileConnectingAndWhileIdle) {
     ASSERT_EQ(t.main.State, ssConnecting);
     t.main.Abort();
     EXPECT_EQ(t.main.State, ssDisconnected);
-    EXPECT_FALSE(t.main.FTP.Connected());
+    EXPECT_FALSE(t.main.Engine().Connected());
 
     FakeFtpServer idle;
     idle.Run({Send("220 hi\r\n"), ExpectThenSend("USER *", "230 ok\r\n"),
@@ -389,7 +388,7 @@ TEST(Controller, AbortReturnsToIdleFromListingsAndDirectoryChanges) {
         t.ConnectTo("127.0.0.1:" + std::to_string(server.port()));
         ASSERT_TRUE(t.WaitForIdle()) << server.Describe();
         ASSERT_EQ(t.main.State, ssIdle) << server.Describe();
-        const std::vector<std::string> shown = Captions(t.main.RemoteView);
+        const std::vector<std::string> shown = Captions(t.main.Panes().RemoteView);
         ASSERT_EQ(shown, (std::vector<std::string>{"dir1", "hello.txt"}));
 
         if (c.start == Start::kDirectoryChange) {
@@ -397,7 +396,7 @@ TEST(Controller, AbortReturnsToIdleFromListingsAndDirectoryChanges) {
             ASSERT_EQ(t.main.State, ssBusy);
             ASSERT_TRUE(t.loop.RunUntil([&] { return Received(server, "CWD dir1"); }, 5000));
         } else {
-            t.main.ListingCache.Drop("/");
+            t.main.FlushListingCache();
             t.main.RefreshRemote();
             ASSERT_TRUE(t.loop.RunUntil([&] { return t.listing.size() == 3; }, 5000))
                 << server.Describe();
@@ -410,14 +409,14 @@ TEST(Controller, AbortReturnsToIdleFromListingsAndDirectoryChanges) {
         }
         EXPECT_TRUE(t.loop.RunUntil([&] { return t.main.State == ssIdle; }, 5000))
             << "the session is free again; state " << int(t.main.State);
-        EXPECT_EQ(Captions(t.main.RemoteView), shown) << "the pane shows what it had";
+        EXPECT_EQ(Captions(t.main.Panes().RemoteView), shown) << "the pane shows what it had";
         // Whatever the server still sends does not make the session busy or change the pane.
         EXPECT_TRUE(server.WaitFinished(5000)) << server.Describe();
         EXPECT_EQ(Received(server, "ABOR"), c.start == Start::kRefresh);
         t.loop.RunUntil([] { return false; }, 200);
         EXPECT_EQ(t.main.State, ssIdle);
-        EXPECT_EQ(Captions(t.main.RemoteView), shown);
-        EXPECT_FALSE(t.main.ListingCache.Contains("/") && c.start == Start::kRefresh)
+        EXPECT_EQ(Captions(t.main.Panes().RemoteView), shown);
+        EXPECT_FALSE(t.main.Panes().ListingCache.Contains("/") && c.start == Start::kRefresh)
             << "an aborted listing is not cached";
     }
 }
@@ -435,14 +434,14 @@ TEST(Controller, EndingTheProgramQuitsAndDeletesTheListingCache) {
             t.ConnectTo("127.0.0.1:" + std::to_string(server.port()));
             ASSERT_TRUE(t.WaitForIdle());
             ASSERT_EQ(t.main.State, ssIdle) << server.Describe();
-            for (const auto& entry : t.main.ListingCache.Entries())
+            for (const auto& entry : t.main.Panes().ListingCache.Entries())
                 cacheFiles.push_back(entry.File);
             ASSERT_EQ(cacheFiles.size(), 1u);
             ASSERT_TRUE(FileExists(cacheFiles[0]));
             if (explicitEnd) {
                 t.main.EndSession();
                 EXPECT_EQ(t.main.State, ssDisconnected);
-                EXPECT_FALSE(t.main.FTP.Connected());
+                EXPECT_FALSE(t.main.Engine().Connected());
             }
         }
         EXPECT_TRUE(server.WaitFinished(5000)) << server.Describe();
@@ -468,8 +467,8 @@ TEST(Controller, ALostConnectionMarkedFatalEndsTheSession) {
     ASSERT_TRUE(t.loop.RunUntil([&] { return t.main.State == ssDisconnected; }, 10000))
         << "state " << int(t.main.State) << "\n"
         << server.Describe();
-    EXPECT_TRUE(t.main.FTP.FatalError());
-    EXPECT_FALSE(t.main.FTP.Connected());
+    EXPECT_TRUE(t.main.Engine().FatalError());
+    EXPECT_FALSE(t.main.Engine().Connected());
     EXPECT_EQ(t.main.PendingAction(), paResumeQueue) << "the queue resumes at the next login";
     EXPECT_EQ(t.ui.statusPanel0.back(), "服务器断开.");
     EXPECT_EQ(t.ui.caption, "Quillon 2.7.6");
@@ -529,11 +528,12 @@ TEST(Controller, SiteRemoteFilterAndLinkMenuStatesDecideTheRows) {
         ASSERT_TRUE(t.WaitForIdle());
         ASSERT_EQ(t.main.State, ssIdle) << server.Describe();
         std::vector<std::pair<std::string, int>> rows;
-        for (size_t i = 0; i < t.main.RemoteView.Count(); ++i)
-            rows.emplace_back(t.main.RemoteView.Row(i).Caption,
-                              t.main.RemoteView.Row(i).ImageIndex);
+        for (size_t i = 0; i < t.main.Panes().RemoteView.Count(); ++i)
+            rows.emplace_back(t.main.Panes().RemoteView.Row(i).Caption,
+                              t.main.Panes().RemoteView.Row(i).ImageIndex);
         EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(t.main.RemoteRules.FilterMask, c.remoteFilter.empty() ? "*.*" : c.remoteFilter);
+        EXPECT_EQ(t.main.Panes().RemoteRules.FilterMask,
+                  c.remoteFilter.empty() ? "*.*" : c.remoteFilter);
     }
 }
 
@@ -560,10 +560,10 @@ TEST(Controller, LocalPaneShowsTheStartDirectory) {
     Controller t;
     t.settings.path = start.path();
     TfrmMain main(t.loop, t.ui, t.settings, nullptr, nullptr, t.dir.path());
-    EXPECT_EQ(main.LocalDirectory, start.path() + "/");
+    EXPECT_EQ(main.LocalDirectory(), start.path() + "/");
     std::vector<std::string> captions;
-    for (size_t i = 0; i < main.LocalView.Count(); ++i)
-        captions.push_back(main.LocalView.Row(i).Caption);
+    for (size_t i = 0; i < main.Panes().LocalView.Count(); ++i)
+        captions.push_back(main.Panes().LocalView.Row(i).Caption);
     EXPECT_NE(std::find(captions.begin(), captions.end(), "notes.txt"), captions.end());
     EXPECT_NE(std::find(captions.begin(), captions.end(), "sub"), captions.end());
 }
@@ -581,9 +581,12 @@ TEST(Controller, AHandlerThatThrowsWritesErrorLogAndTheSessionGoesOn) {
     ASSERT_TRUE(reported);
     EXPECT_NE(t.dir.Read("error.log").find("E = pane failed"), std::string::npos);
     EXPECT_NE(t.dir.Read("error.log").find("CS = 1"), std::string::npos);
-    t.main.FTP.SendRawCommand("NOOP");
-    EXPECT_TRUE(t.loop.RunUntil([&] { return t.ui.Logged("200 NOOP ok."); }, 5000))
-        << "the session goes on";
+    t.ui.onListingDone = nullptr;
+    std::optional<TOperationResult> refreshed;
+    t.main.RefreshRemoteFromServer([&](const TOperationResult& result) { refreshed = result; });
+    ASSERT_TRUE(t.loop.RunUntil([&] { return refreshed.has_value(); }, 5000));
+    EXPECT_TRUE(refreshed->Ok()) << "the session goes on: " << refreshed->reason << " state "
+                                 << int(t.main.State) << " " << t.main.Operations().Describe();
 }
 
 TEST(Controller, DisconnectedResetClosesMessagesAndEmptiesTheRemotePathBox) {
@@ -592,12 +595,12 @@ TEST(Controller, DisconnectedResetClosesMessagesAndEmptiesTheRemotePathBox) {
     t.ConnectTo("127.0.0.1:ftptest:ftptest:2121");
     ASSERT_TRUE(t.WaitForIdle());
     ASSERT_EQ(t.main.State, ssIdle);
-    ASSERT_FALSE(t.main.Remote.PathBox.Items.empty());
+    ASSERT_FALSE(t.main.Panes().Remote.PathBox.Items.empty());
     const int clearsBefore = t.ui.paneClears;
     const int closes = t.ui.messageWindowCloses;
     t.main.Disconnect();
-    EXPECT_TRUE(t.main.Remote.PathBox.Items.empty());
-    EXPECT_EQ(t.main.Remote.PathBox.ItemIndex, -1);
+    EXPECT_TRUE(t.main.Panes().Remote.PathBox.Items.empty());
+    EXPECT_EQ(t.main.Panes().Remote.PathBox.ItemIndex, -1);
     EXPECT_GT(t.ui.paneClears, clearsBefore) << "the window redraws the emptied box";
     // The window goes from the event loop, not from inside the closing of the connection.
     EXPECT_TRUE(t.loop.RunUntil([&] { return t.ui.messageWindowCloses > closes; }, 2000))
@@ -613,8 +616,8 @@ TEST(Controller, AFolderThatCannotBeOpenedIsRefusedWithAMessage) {
     t.settings.path = start.path();
     TfrmMain main(t.loop, t.ui, t.settings, nullptr, nullptr, t.dir.path());
     auto rowOf = [&](const std::string& name) {
-        for (size_t i = 0; i < main.LocalView.Count(); ++i)
-            if (main.LocalView.Row(i).Caption == name) return static_cast<long>(i);
+        for (size_t i = 0; i < main.Panes().LocalView.Count(); ++i)
+            if (main.Panes().LocalView.Row(i).Caption == name) return static_cast<long>(i);
         return -1L;
     };
     const long gone = rowOf("gone");
@@ -623,7 +626,7 @@ TEST(Controller, AFolderThatCannotBeOpenedIsRefusedWithAMessage) {
     main.LocalDoubleClick(gone);
     ASSERT_EQ(t.ui.messages.size(), 1u);
     EXPECT_EQ(t.ui.messages.back(), "无法存取" + start.path() + "/gone .");
-    EXPECT_EQ(main.LocalDirectory, start.path() + "/") << "the pane stays where it was";
+    EXPECT_EQ(main.LocalDirectory(), start.path() + "/") << "the pane stays where it was";
     EXPECT_GE(rowOf("keep.txt"), 0);
 
     // Without read permission (which binds everyone but the superuser).
@@ -632,7 +635,7 @@ TEST(Controller, AFolderThatCannotBeOpenedIsRefusedWithAMessage) {
         main.LocalDoubleClick(rowOf("locked"));
         ASSERT_EQ(t.ui.messages.size(), 2u);
         EXPECT_EQ(t.ui.messages.back(), "无法存取" + start.path() + "/locked .");
-        EXPECT_EQ(main.LocalDirectory, start.path() + "/");
+        EXPECT_EQ(main.LocalDirectory(), start.path() + "/");
     }
     std::filesystem::permissions(start.File("locked"), std::filesystem::perms::owner_all);
 }
@@ -641,7 +644,7 @@ TEST(Controller, CloseQueryAsksWhileWorkRemains) {
     Controller t;
     EXPECT_TRUE(t.main.CloseQuery());
     EXPECT_TRUE(t.ui.messages.empty());
-    t.main.Queue.Add(TQueueEntry{qkFileDownload, "/a", "", "/tmp/a"});
+    t.main.Enqueue(TQueueEntry{qkFileDownload, "/a", "", "/tmp/a"});
     t.ui.answer = DialogResult::No;
     EXPECT_FALSE(t.main.CloseQuery());
     EXPECT_EQ(t.ui.messages.back(), "仍有文件在传输队列中.  你确定要退出吗?");

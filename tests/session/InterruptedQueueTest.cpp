@@ -65,7 +65,7 @@ TEST(InterruptedQueue, YesLoadsTheBatchAndConnectsToItsSiteInItsFolder) {
     s.StartDesktop();
     ASSERT_EQ(s.ui.messages.size(), 1u);
     EXPECT_EQ(s.ui.messages[0], "一批量传输到 \"Work\" 没有完成.你要立即连接并完成这个传输吗?");
-    EXPECT_EQ(s.main.Queue.Entries(), s.batch);
+    EXPECT_EQ(s.main.Queue().Entries(), s.batch);
     // The client works only while its loop runs: run it until the server has heard everything.
     EXPECT_TRUE(s.loop.RunUntil([&] { return server.WaitFinished(0); }, 10000))
         << server.Describe();
@@ -82,7 +82,7 @@ TEST(InterruptedQueue, NoAsksAgainNextTimeAndCancelForgetsTheSite) {
         s.ui.answer = answer;
         s.StartDesktop();
         ASSERT_EQ(s.ui.messages.size(), 1u);
-        EXPECT_TRUE(s.main.Queue.Empty());
+        EXPECT_TRUE(s.main.Queue().Empty());
         EXPECT_EQ(s.main.State, ssDisconnected) << "nothing connects";
         EXPECT_TRUE(FileExists(RestartFilePath(s.dir.path() + "/")));
         EXPECT_EQ(s.ini.ReadString("Queue", "Site", ""), answer == DialogResult::No ? "Work" : "");

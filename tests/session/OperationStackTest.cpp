@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/ExceptionReporter.h"
 #include "platform/PollEventLoop.h"
 
 namespace quillon::test {
@@ -177,6 +179,49 @@ TEST(OperationStack, ResultsNotYetDeliveredGoWithTheStack) {
     }
     loop.RunUntil([] { return false; }, 50);
     EXPECT_EQ(calls, 0);
+}
+
+TEST(OperationStack, AHandlerThatThrowsEndsItsOperationWithTheErrorAndTheStackGoesOn) {
+    enum class Where { Start, EngineEvent, ChildEnded };
+    for (Where where : {Where::Start, Where::EngineEvent, Where::ChildEnded}) {
+        SCOPED_TRACE(static_cast<int>(where));
+        Fixture f;
+        auto failing = f.Make("failing");
+        auto fail = [](Scripted&) { throw std::runtime_error("pane failed"); };
+        if (where == Where::Start) failing->onStart = fail;
+        if (where == Where::EngineEvent) failing->onEvent = fail;
+        if (where == Where::ChildEnded) {
+            failing->onStart = [&f](Scripted& self) {
+                auto child = f.Make("child");
+                child->onStart = [](Scripted& c) { c.End(TOperationResult::Success()); };
+                self.StartChild(std::move(child));
+            };
+            failing->onChildEnded = [](Scripted&, const TOperationResult&) {
+                throw std::runtime_error("pane failed");
+            };
+        }
+        bool thrown = false;
+        // Handlers run from the loop report through the program's reporter; the others throw on.
+        SetExceptionReporter([&thrown](const std::string&, std::exception_ptr) { thrown = true; });
+        try {
+            f.Run(std::move(failing));
+            if (where == Where::EngineEvent) {
+                f.stack.EngineOperationBegun(1);
+                f.stack.Deliver(TEngineEvent::ListingDone, 1);
+            }
+            f.Settle();
+        } catch (const std::runtime_error&) {
+            thrown = true;  // the program's reporter still hears of it
+        }
+        f.Settle();
+        SetExceptionReporter(nullptr);
+        EXPECT_TRUE(thrown);
+        EXPECT_FALSE(f.stack.Busy()) << f.stack.Describe();
+        ASSERT_EQ(f.results.size(), 1u);
+        EXPECT_FALSE(f.results[0].Ok());
+        EXPECT_EQ(f.results[0].reason, "pane failed");
+        EXPECT_TRUE(f.Run(f.Make("next"))) << "the stack takes the next command";
+    }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // connecting from the sites menu, driven through the controller as the menus drive it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <ctime>
 
 #include <fstream>
 #include <optional>
@@ -12,13 +15,33 @@
 #include "platform/PasswordScramble.h"
 #include "platform/PollEventLoop.h"
 #include "session/CommandTable.h"
+#include "session/ListingServer.h"
 #include "session/MainForm.h"
+#include "session/PaneSelection.h"
 #include "session/RecordingUi.h"
 #include "support/TempDir.h"
 #include "support/TestServers.h"
 
 namespace quillon::test {
 namespace {
+
+void SetModificationYear(const std::string& path, int year) {
+    std::tm noon{};
+    noon.tm_year = year - 1900;
+    noon.tm_mday = 1;
+    noon.tm_hour = 12;
+    const timespec when{timegm(&noon), 0};
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// The quick-connect fields as the user types them.
+void TypeFields(TfrmMain& main, const QuickConnectFields& fields) {
+    main.ServerTextEdited(fields.server);
+    main.QuickFieldEdited(TfrmMain::TQuickField::User, fields.user);
+    main.QuickFieldEdited(TfrmMain::TQuickField::Password, fields.password);
+    main.QuickFieldEdited(TfrmMain::TQuickField::Port, fields.port);
+}
 
 struct PaneSession {
     TempDir dir;
@@ -30,17 +53,38 @@ struct PaneSession {
 
     PaneSession() { main.Start(); }
 
-    TQuillListView& Pane(bool remote) { return remote ? main.RemoteView : main.LocalView; }
+    const TQuillListView& Pane(bool remote) const { return main.Panes().View(remote); }
+    // The same rows in either pane: "..", b.txt, a.doc and c.txt newest first (the panes
+    // are sorted by date), b.txt selected.
     void Fill(bool remote) {
-        TQuillListView& view = Pane(remote);
-        view.Clear();
-        view.AddRow(TPaneRow{"..", "", "", "", kImageParent});
-        view.AddRow(TPaneRow{"b.txt", "30", "", "", kImageFile});
-        view.AddRow(TPaneRow{"a.doc", "100", "", "", kImageFile});
-        view.AddRow(TPaneRow{"c.txt", "2", "", "", kImageFile});
-        view.SetSelected(1, true);
+        main.ApplySortState(2, true, 2, true);
+        if (remote) {
+            settings.usePasv = true;
+            ServeLoginAndListing(server, "/pub/",
+                                 "-rw-r--r-- 1 u g 30 Jan 1 2021 b.txt\r\n"
+                                 "-rw-r--r-- 1 u g 100 Jan 1 2020 a.doc\r\n"
+                                 "-rw-r--r-- 1 u g 2 Jan 1 2019 c.txt\r\n");
+            main.ServerTextEdited("127.0.0.1:" + std::to_string(server.port()));
+            main.btnConnectClick();
+            ASSERT_TRUE(loop.RunUntil([&] { return main.State == ssIdle; }, 10000))
+                << server.Describe();
+        } else {
+            const struct {
+                const char* name;
+                size_t size;
+                int year;
+            } files[] = {{"b.txt", 30, 2021}, {"a.doc", 100, 2020}, {"c.txt", 2, 2019}};
+            for (const auto& file : files) {
+                localFiles.Write(file.name, std::string(file.size, 'x'));
+                SetModificationYear(localFiles.File(file.name), file.year);
+            }
+            ASSERT_TRUE(main.LocalPathChosen(localFiles.path()));
+        }
+        SelectNamed(main, remote, {"b.txt"});
         main.PaneUsed(remote);
     }
+    TempDir localFiles;
+    FakeFtpServer server;
     std::vector<std::string> Captions(bool remote) {
         std::vector<std::string> captions;
         for (size_t i = 0; i < Pane(remote).Count(); ++i)
@@ -114,7 +158,7 @@ TEST(PaneCommands, TheRemoteFilterIsAskedForAndKept) {
         s.ui.inputAnswer = c.answer;
         s.Run("mnuFilter");
         EXPECT_EQ(s.ui.inputPrompts, std::vector<std::string>{"远程过滤|输入过滤条件|*.*"});
-        EXPECT_EQ(s.main.RemoteRules.FilterMask, c.mask);
+        EXPECT_EQ(s.main.Panes().RemoteRules.FilterMask, c.mask);
     }
 }
 
@@ -127,14 +171,14 @@ TEST(PaneCommands, TheLocalFilterRefillsThePane) {
     s.ui.inputAnswer = std::string("*.txt");
     s.Run("mnuFilter");
     EXPECT_EQ(s.ui.inputPrompts, std::vector<std::string>{"本地过滤|输入过滤条件|*.*"});
-    EXPECT_EQ(s.main.Session.localFilter, "*.txt");
+    EXPECT_EQ(s.main.SessionOptions().localFilter, "*.txt");
     std::vector<std::string> files;
     for (const std::string& caption : s.Captions(false))
         if (caption != "..") files.push_back(caption);
     EXPECT_EQ(files, std::vector<std::string>{"a.txt"});
     s.ui.inputAnswer = std::string("");
     s.Run("mnuFilter");
-    EXPECT_EQ(s.main.Session.localFilter, "*.*");
+    EXPECT_EQ(s.main.SessionOptions().localFilter, "*.*");
 }
 
 TEST(PaneCommands, FilteringFoldersHidesTheLocalFoldersThatDoNotMatch) {
@@ -177,14 +221,19 @@ TEST(PaneCommands, ClearingTheHistoryEmptiesTheList) {
 
 // A session opened from the site "home" that sits in /pub/.
 struct SiteSession : PaneSession {
-    SiteSession() {
+    // storedBookmarks: the site's bookmark lines ("f1", "name:/dir/") before it is connected.
+    explicit SiteSession(std::vector<std::pair<std::string, std::string>> storedBookmarks = {}) {
+        for (const auto& [key, line] : storedBookmarks)
+            sites.Stats().WriteString("home", key, line);
+        settings.usePasv = true;
+        ServeLoginAndListing(server, "/pub/", "");
         SiteRecord site;
         site.host = "127.0.0.1";
+        site.port = std::to_string(server.port());
         sites.WriteSite("home", site);
-        main.CurrentSite = "home";
-        main.SetState(ssIdle);
-        main.RemoteDirectory = "/pub/";
-        main.Bookmarks.LoadBookmarks(sites, "home");
+        main.ConnectToMenuSite("home", 0);
+        EXPECT_TRUE(loop.RunUntil([&] { return main.State == ssIdle; }, 10000))
+            << server.Describe();
     }
 };
 
@@ -195,8 +244,8 @@ TEST(BookmarkCommands, AddingStoresTheCurrentDirectoryUnderTheName) {
     s.Run("mnuAddBookmark");
     EXPECT_EQ(s.ui.inputPrompts, std::vector<std::string>{"添加书签|书签名称|"});
     EXPECT_EQ(ReadBookmarks(s.sites, "home"), (std::vector<Bookmark>{{"docs", "/pub/"}}));
-    ASSERT_EQ(s.main.Bookmarks.Items().size(), BookmarkMenu::kFixedItems + 1);
-    EXPECT_EQ(s.main.Bookmarks.Items().back().directory, "/pub/");
+    ASSERT_EQ(s.main.Bookmarks().Items().size(), BookmarkMenu::kFixedItems + 1);
+    EXPECT_EQ(s.main.Bookmarks().Items().back().directory, "/pub/");
 }
 
 TEST(BookmarkCommands, ANameWithAColonIsRefusedAndNothingIsAddedForNoName) {
@@ -226,48 +275,45 @@ TEST(BookmarkCommands, TheEditorsListReplacesTheStoredOneInTheFile) {
     EXPECT_EQ(ReadBookmarks(reread, "home"), (std::vector<Bookmark>{{"two", "/srv/"}}));
     EXPECT_EQ(reread.Stats().ReadString("home", "ConnectCount", ""), "3");
     EXPECT_EQ(reread.Stats().ReadString("home", "f2", ""), "");
-    EXPECT_EQ(s.main.Bookmarks.Items().back().caption, "two");
+    EXPECT_EQ(s.main.Bookmarks().Items().back().caption, "two");
 
     // Edited while the session moved on to another site: the list goes to the site it came
     // from, and the current site's menu is left alone.
-    const std::vector<BookmarkMenuItem> menu = s.main.Bookmarks.Items();
+    const std::vector<BookmarkMenuItem> menu = s.main.Bookmarks().Items();
     s.main.BookmarksEdited("elsewhere", {{"far", "/far/"}});
     SiteStore again{s.dir.File("sites.ini"), s.dir.File("stats.dat")};
     EXPECT_EQ(ReadBookmarks(again, "elsewhere"), (std::vector<Bookmark>{{"far", "/far/"}}));
     EXPECT_EQ(ReadBookmarks(again, "home"), (std::vector<Bookmark>{{"two", "/srv/"}}));
-    EXPECT_EQ(s.main.Bookmarks.Items().size(), menu.size());
+    EXPECT_EQ(s.main.Bookmarks().Items().size(), menu.size());
 }
 
 TEST(BookmarkCommands, AddingAfterTheMenuDroppedItsItemsKeepsTheStoredOnes) {
-    SiteSession s;
-    s.sites.Stats().WriteString("home", "f1", "old:/old/");
-    s.main.Bookmarks.LoadBookmarks(s.sites, "home");
+    SiteSession s({std::pair<std::string, std::string>{"f1", "old:/old/"}});
     // The menu opened while the session was down, then the same site was connected again.
     s.main.SetState(ssDisconnected);
     s.main.PrepareBookmarkMenu();
-    ASSERT_EQ(s.main.Bookmarks.Items().size(), BookmarkMenu::kFixedItems);
+    ASSERT_EQ(s.main.Bookmarks().Items().size(), BookmarkMenu::kFixedItems);
     s.main.SetState(ssIdle);
     s.ui.inputAnswer = std::string("new");
     s.Run("mnuAddBookmark");
     EXPECT_EQ(ReadBookmarks(s.sites, "home"),
               (std::vector<Bookmark>{{"old", "/old/"}, {"new", "/pub/"}}));
     s.main.PrepareBookmarkMenu();
-    EXPECT_EQ(s.main.Bookmarks.Items().size(), BookmarkMenu::kFixedItems + 2);
+    EXPECT_EQ(s.main.Bookmarks().Items().size(), BookmarkMenu::kFixedItems + 2);
 }
 
 TEST(BookmarkCommands, GoingToABookmarkWaitsForAnIdleSession) {
     SiteSession s;
-    s.main.Bookmarks.SetHomeDirectory("/home/");
-    const std::string before = s.main.RemoteDirectory;
+    const std::string before = s.main.RemoteDirectory();
     s.main.SetState(ssReceiving);
     s.main.GoToBookmark(3);
     EXPECT_EQ(s.main.State, ssReceiving) << "a transfer is not interrupted";
-    EXPECT_EQ(s.main.FTP.PendingOperation(), poNone) << "no directory change was started";
+    EXPECT_EQ(s.main.Engine().PendingOperation(), poNone) << "no directory change was started";
     s.main.SetState(ssIdle);
     s.main.GoToBookmark(99);
     EXPECT_EQ(s.main.State, ssIdle) << "no such item";
-    EXPECT_EQ(s.main.FTP.PendingOperation(), poNone);
-    EXPECT_EQ(s.main.RemoteDirectory, before);
+    EXPECT_EQ(s.main.Engine().PendingOperation(), poNone);
+    EXPECT_EQ(s.main.RemoteDirectory(), before);
 }
 
 TEST(BookmarkCommands, WithoutASiteSessionTheMenuKeepsOnlyItsFixedItems) {
@@ -275,11 +321,11 @@ TEST(BookmarkCommands, WithoutASiteSessionTheMenuKeepsOnlyItsFixedItems) {
     s.ui.inputAnswer = std::string("docs");
     s.Run("mnuAddBookmark");
     s.main.PrepareBookmarkMenu();
-    EXPECT_EQ(s.main.Bookmarks.Items().size(), BookmarkMenu::kFixedItems + 1);
-    s.main.CurrentSite.clear();
+    EXPECT_EQ(s.main.Bookmarks().Items().size(), BookmarkMenu::kFixedItems + 1);
+    s.main.Disconnect();
     EXPECT_FALSE(FindCommand("mnuAddBookmark")->enabled(s.main));
     s.main.PrepareBookmarkMenu();
-    EXPECT_EQ(s.main.Bookmarks.Items().size(), BookmarkMenu::kFixedItems);
+    EXPECT_EQ(s.main.Bookmarks().Items().size(), BookmarkMenu::kFixedItems);
 }
 
 TEST(SiteCommands, AMenuSiteIsRefusedWhileFilesAreTransferred) {
@@ -289,24 +335,26 @@ TEST(SiteCommands, AMenuSiteIsRefusedWhileFilesAreTransferred) {
     EXPECT_EQ(s.ui.messages, std::vector<std::string>{
                                  "一个文件传输正在进行. 你必须在登录其他服务器前停止这项传输."});
     EXPECT_EQ(s.main.State, ssReceiving);
-    EXPECT_EQ(s.main.CurrentSite, "home");
+    EXPECT_EQ(s.main.CurrentSite(), "home");
 }
 
 TEST(SiteCommands, TheCurrentFoldersAreKeptInTheSite) {
     SiteSession s;
-    s.main.Fields.server = "home";
     ASSERT_TRUE(FindCommand("mnuSaveLocalDir")->enabled(s.main));
-    EXPECT_FALSE(FindCommand("mnuSaveRemoteDir")->enabled(s.main)) << "no control connection";
+    ASSERT_TRUE(FindCommand("mnuSaveRemoteDir")->enabled(s.main));
     s.Run("mnuSaveLocalDir");
-    s.main.SaveRemoteDirectory();
-    EXPECT_EQ(s.sites.ReadSite("home").localDir, s.main.LocalDirectory);
+    s.Run("mnuSaveRemoteDir");
+    EXPECT_EQ(s.sites.ReadSite("home").localDir, s.main.LocalDirectory());
     EXPECT_EQ(s.sites.ReadSite("home").remoteDir, "/pub/");
+    s.main.Disconnect();
+    EXPECT_FALSE(FindCommand("mnuSaveRemoteDir")->enabled(s.main)) << "no session";
+    EXPECT_TRUE(FindCommand("mnuSaveLocalDir")->enabled(s.main)) << "the site is still chosen";
 }
 
 // A session opened from a typed address, with a login.
 struct QuickSession : PaneSession {
     QuickSession() {
-        main.Fields = QuickConnectFields{"ftp.example.invalid", "anna", "secret", "2121", ""};
+        TypeFields(main, {"ftp.example.invalid", "anna", "secret", "2121", ""});
         main.SetState(ssIdle);
         sites.WriteGroups({"g"});
         sites.WriteGroupSites("g", {"b", "D"});
@@ -322,7 +370,7 @@ TEST(SiteCommands, TheOpenSessionBecomesASiteInItsGroupsSortedList) {
     std::string error;
     ASSERT_TRUE(s.main.AddCurrentSite("g", "  c ", error)) << error;
     EXPECT_EQ(s.sites.ReadGroupSites("g"), (std::vector<std::string>{"b", "c", "D"}));
-    EXPECT_EQ(s.main.CurrentSite, "c");
+    EXPECT_EQ(s.main.CurrentSite(), "c");
     EXPECT_EQ(s.ui.title, "c");
     const SiteRecord site = s.sites.ReadSite("c");
     EXPECT_EQ(site.host, "ftp.example.invalid");
@@ -334,7 +382,7 @@ TEST(SiteCommands, TheOpenSessionBecomesASiteInItsGroupsSortedList) {
 
 TEST(SiteCommands, AnAnonymousSessionIsStoredWithoutLoginAndPort21IsWritten) {
     QuickSession s;
-    s.main.Fields = QuickConnectFields{"ftp.example.invalid", "anonymous", "me@", "21", ""};
+    TypeFields(s.main, {"ftp.example.invalid", "anonymous", "me@", "21", ""});
     std::string error;
     ASSERT_TRUE(s.main.AddCurrentSite("g", "anon", error));
     EXPECT_EQ(s.sites.Sites().ReadString("anon", kSitePortKey, "absent"), "21");
@@ -358,7 +406,7 @@ TEST(SiteCommands, ARefusedNameAddsNothing) {
         EXPECT_FALSE(s.main.AddCurrentSite("g", c.name, error));
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(s.sites.ReadGroupSites("g"), (std::vector<std::string>{"b", "D"}));
-        EXPECT_TRUE(s.main.CurrentSite.empty());
+        EXPECT_TRUE(s.main.CurrentSite().empty());
     }
 }
 
@@ -367,7 +415,7 @@ TEST(SiteCommands, OnlyAnOpenSessionWithoutASiteCanBeAdded) {
     s.main.SetState(ssDisconnected);
     EXPECT_FALSE(FindCommand("mnuAddSite")->enabled(s.main));
     s.main.SetState(ssIdle);
-    s.main.Fields.server.clear();
+    s.main.ServerTextEdited("");
     EXPECT_FALSE(FindCommand("mnuAddSite")->enabled(s.main));
 }
 
@@ -400,8 +448,8 @@ struct ServerSession {
                main.State == ssIdle;
     }
     bool Shows(const char* name) const {
-        for (size_t i = 0; i < main.RemoteView.Count(); ++i)
-            if (main.RemoteView.Row(i).Caption == name) return true;
+        for (size_t i = 0; i < main.Panes().RemoteView.Count(); ++i)
+            if (main.Panes().RemoteView.Row(i).Caption == name) return true;
         return false;
     }
     ~ServerSession() {

@@ -51,96 +51,110 @@ struct Navigator {
         return loop.RunUntil([&] { return main.State == ssIdle || main.State == ssDisconnected; },
                              10000);
     }
-    // Without automatic refresh a directory change only clears the pane: the rows a step needs are
-    // put there by the test.
-    void ShowRows(std::vector<TPaneRow> rows) {
-        main.RemoteView.Clear();
-        for (auto& row : rows) main.RemoteView.AddRow(std::move(row));
-    }
     long RemoteRow(const std::string& caption) const {
-        for (std::size_t i = 0; i < main.RemoteView.Count(); ++i)
-            if (main.RemoteView.Row(i).Caption == caption) return static_cast<long>(i);
+        for (std::size_t i = 0; i < main.Panes().RemoteView.Count(); ++i)
+            if (main.Panes().RemoteView.Row(i).Caption == caption) return static_cast<long>(i);
         return -1;
     }
     long LocalRow(const std::string& caption) const {
-        for (std::size_t i = 0; i < main.LocalView.Count(); ++i)
-            if (main.LocalView.Row(i).Caption == caption) return static_cast<long>(i);
+        for (std::size_t i = 0; i < main.Panes().LocalView.Count(); ++i)
+            if (main.Panes().LocalView.Row(i).Caption == caption) return static_cast<long>(i);
         return -1;
     }
 };
 
 TEST(RemoteNavigation, LinksAreLeftTheWayTheyWereEntered) {
     FakeFtpServer server;
-    server.Run(
-        {Send("220 hi\r\n"), ExpectThenSend("USER *", "230 ok\r\n"),
-         ExpectThenSend("SYST", "215 UNIX\r\n"), ExpectThenSend("REST 100", "500 no\r\n"),
-         ExpectThenSend("PWD", "257 \"/home\"\r\n"),
-         // Into a link whose target lies in another tree, and back with "..".
-         ExpectThenSend("CWD www", "250 ok\r\n"), ExpectThenSend("PWD", "257 \"/srv/www\"\r\n"),
-         ExpectThenSend("CWD /home/", "250 ok\r\n"), ExpectThenSend("PWD", "257 \"/home\"\r\n"),
-         // A link the server refuses.
-         ExpectThenSend("CWD broken", "550 no such directory\r\n"),
-         ExpectThenSend("PWD", "257 \"/home\"\r\n"),
-         // Backspace with no link to return through; Enter on a folder is absolute.
-         ExpectThenSend("CDUP", "250 ok\r\n"), ExpectThenSend("PWD", "257 \"/\"\r\n"),
-         ExpectThenSend("CWD /目录 dir/", "250 ok\r\n"),
-         ExpectThenSend("PWD", "257 \"/目录 dir\"\r\n"),
-         // The path box goes straight to an ancestor.
-         ExpectThenSend("CWD /", "250 ok\r\n"), ExpectThenSend("PWD", "257 \"/\"\r\n")});
+    const std::uint16_t data = server.OpenDataListener();
+    // A listing the session has not cached yet; a directory it has seen comes from its cache.
+    auto listing = [data](const std::string& lines) {
+        return std::vector<FakeStep>{ExpectThenSend("PASV", PasvReply(data)),
+                                     AcceptData(),
+                                     ExpectThenSend("LIST", "150 here\r\n"),
+                                     SendData(lines),
+                                     CloseData(),
+                                     Send("226 done\r\n")};
+    };
+    std::vector<FakeStep> steps{Send("220 hi\r\n"),
+                                ExpectThenSend("USER *", "230 ok\r\n"),
+                                ExpectThenSend("SYST", "215 UNIX\r\n"),
+                                ExpectThenSend("REST 100", "500 no\r\n"),
+                                ExpectThenSend("PWD", "257 \"/home\"\r\n"),
+                                ExpectThenSend("TYPE A", "200 ok\r\n")};
+    auto then = [&steps](std::vector<FakeStep> more) {
+        steps.insert(steps.end(), more.begin(), more.end());
+    };
+    then(
+        listing("lrwxrwxrwx 1 u g 8 Jan 1 2020 www -> /srv/www\r\n"
+                "lrwxrwxrwx 1 u g 8 Jan 1 2020 broken -> /nowhere\r\n"));
+    // Into a link whose target lies in another tree, and back with "..".
+    then({ExpectThenSend("CWD www", "250 ok\r\n"), ExpectThenSend("PWD", "257 \"/srv/www\"\r\n")});
+    then(listing(""));
+    then({ExpectThenSend("CWD /home/", "250 ok\r\n"), ExpectThenSend("PWD", "257 \"/home\"\r\n"),
+          // A link the server refuses.
+          ExpectThenSend("CWD broken", "550 no such directory\r\n"),
+          ExpectThenSend("PWD", "257 \"/home\"\r\n"),
+          // Backspace with no link to return through.
+          ExpectThenSend("CDUP", "250 ok\r\n"), ExpectThenSend("PWD", "257 \"/\"\r\n")});
+    then(
+        listing("drwxr-xr-x 2 u g 4096 Jan 1 2020 目录 dir\r\n"
+                "-rw-r--r-- 1 u g 1 Jan 1 2020 a.txt\r\n"));
+    // Enter on a folder is absolute; the path box goes straight to an ancestor.
+    then({ExpectThenSend("CWD /目录 dir/", "250 ok\r\n"),
+          ExpectThenSend("PWD", "257 \"/目录 dir\"\r\n")});
+    then(listing(""));
+    then({ExpectThenSend("CWD /", "250 ok\r\n"), ExpectThenSend("PWD", "257 \"/\"\r\n")});
+    server.Run(steps);
     Navigator t;
-    t.settings.autoRefresh = false;
+    t.settings.usePasv = true;
     t.Connect("127.0.0.1:" + std::to_string(server.port()));
     ASSERT_TRUE(t.WaitForIdle());
-    ASSERT_EQ(t.main.State, ssIdle);
-    EXPECT_EQ(t.main.RemoteDirectory, "/home/");
+    ASSERT_EQ(t.main.State, ssIdle) << server.Describe();
+    EXPECT_EQ(t.main.RemoteDirectory(), "/home/");
 
-    t.ShowRows({{"..", "", "", "", kImageParent},
-                {"www", "", "", "", kImageLink},
-                {"broken", "", "", "", kImageLink}});
     t.main.RemoteDoubleClick(t.RemoteRow("www"));
     EXPECT_EQ(t.main.State, ssBusy);
     EXPECT_EQ(t.ui.statusPanel0.back(), "更改目录");
     ASSERT_TRUE(t.WaitForIdle());
-    EXPECT_EQ(t.main.RemoteDirectory, "/srv/www/");
-    EXPECT_EQ(t.main.LinkTrail, (std::vector<TLinkTrailEntry>{{"/home/", "/srv/www/"}}));
-    EXPECT_EQ(t.main.Remote.PathBox.Items.front(), "/srv/www/");
+    EXPECT_EQ(t.main.RemoteDirectory(), "/srv/www/");
+    EXPECT_EQ(t.main.LinkTrail(), (std::vector<TLinkTrailEntry>{{"/home/", "/srv/www/"}}));
+    EXPECT_EQ(t.main.Panes().Remote.PathBox.Items.front(), "/srv/www/");
 
-    t.ShowRows({{"..", "", "", "", kImageParent}});
     t.main.RemoteDoubleClick(t.RemoteRow(".."));
     ASSERT_TRUE(t.WaitForIdle());
-    EXPECT_EQ(t.main.RemoteDirectory, "/home/") << "back where the link was entered, not /srv/";
+    EXPECT_EQ(t.main.RemoteDirectory(), "/home/") << "back where the link was entered, not /srv/";
 
-    t.ShowRows({{"broken", "", "", "", kImageLink}});
     t.main.RemoteDoubleClick(t.RemoteRow("broken"));
     ASSERT_TRUE(t.WaitForIdle());
     EXPECT_EQ(t.main.State, ssIdle);
-    EXPECT_EQ(t.main.RemoteDirectory, "/home/");
-    ASSERT_EQ(t.main.LinkTrail.size(), 2u);
-    EXPECT_EQ(t.main.LinkTrail[1], (TLinkTrailEntry{"/home/", ""})) << "left incomplete";
+    EXPECT_EQ(t.main.RemoteDirectory(), "/home/");
+    ASSERT_EQ(t.main.LinkTrail().size(), 2u);
+    EXPECT_EQ(t.main.LinkTrail()[1], (TLinkTrailEntry{"/home/", ""})) << "left incomplete";
 
     t.main.RemoteBackspace();
     ASSERT_TRUE(t.WaitForIdle());
-    EXPECT_EQ(t.main.RemoteDirectory, "/");
+    EXPECT_EQ(t.main.RemoteDirectory(), "/");
 
-    t.ShowRows({{"目录 dir", "", "", "", kImageFolder}});
-    t.main.RemoteEnter(0);
+    const long folder = t.RemoteRow("目录 dir");
+    ASSERT_GE(folder, 0) << server.Describe();
+    t.main.SelectPaneRows(true, {});
+    t.main.RemoteEnter(folder);
     EXPECT_EQ(t.main.State, ssIdle) << "Enter acts only on a selected row";
-    t.main.RemoteView.SetSelected(0, true);
-    t.main.RemoteEnter(0);
+    t.main.SelectPaneRows(true, {static_cast<size_t>(folder)});
+    t.main.RemoteEnter(folder);
     ASSERT_TRUE(t.WaitForIdle());
-    EXPECT_EQ(t.main.RemoteDirectory, "/目录 dir/");
+    EXPECT_EQ(t.main.RemoteDirectory(), "/目录 dir/");
 
     t.main.RemotePathChosen("/目录 dir/");
     EXPECT_EQ(t.main.State, ssIdle) << "the current path is no change";
     t.main.RemotePathChosen("/");
     ASSERT_TRUE(t.WaitForIdle());
-    EXPECT_EQ(t.main.RemoteDirectory, "/");
+    EXPECT_EQ(t.main.RemoteDirectory(), "/");
     EXPECT_TRUE(server.WaitFinished(3000)) << server.Describe();
 
     // A file row is the double-click action's, not a directory change.
-    t.ShowRows({{"a.txt", "1", "", "", kImageFile}});
     t.settings.doubleClick = 2;
-    t.main.RemoteDoubleClick(0);
+    t.main.RemoteDoubleClick(t.RemoteRow("a.txt"));
     EXPECT_EQ(t.fileActions, (std::vector<std::pair<bool, int>>{{true, 2}}));
     EXPECT_EQ(t.main.State, ssIdle);
 }
@@ -158,18 +172,18 @@ TEST(RemoteNavigation, BrowsesARealServerAndReturnsFromTheCache) {
 
     t.main.RemoteDoubleClick(t.RemoteRow("dir1"));
     ASSERT_TRUE(t.WaitForIdle());
-    EXPECT_EQ(t.main.RemoteDirectory, "/dir1/");
+    EXPECT_EQ(t.main.RemoteDirectory(), "/dir1/");
     EXPECT_GE(t.RemoteRow("one.txt"), 0);
     EXPECT_GE(t.RemoteRow("sub"), 0);
     EXPECT_EQ(t.RemoteRow(".."), 0);
-    EXPECT_EQ(
-        t.main.Remote.PathBox.Items[static_cast<std::size_t>(t.main.Remote.PathBox.ItemIndex)],
-        "/dir1/");
+    EXPECT_EQ(t.main.Panes().Remote.PathBox.Items[static_cast<std::size_t>(
+                  t.main.Panes().Remote.PathBox.ItemIndex)],
+              "/dir1/");
 
     const int linesBeforeReturn = t.ServerLines();
     t.main.RemoteDoubleClick(t.RemoteRow(".."));
     ASSERT_TRUE(t.WaitForIdle());
-    EXPECT_EQ(t.main.RemoteDirectory, "/");
+    EXPECT_EQ(t.main.RemoteDirectory(), "/");
     EXPECT_GE(t.RemoteRow("hello.txt"), 0);
     EXPECT_EQ(t.ServerLines(), linesBeforeReturn) << "the root came from the listing cache";
     EXPECT_EQ(t.RemoteRow(".."), -1);
@@ -183,33 +197,33 @@ TEST(LocalNavigation, FoldersParentAndPathBox) {
     t.dir.Write("top/note.txt", "x");
     const std::string top = t.dir.path() + "/top/";
     ASSERT_TRUE(t.main.LocalPathChosen(top));
-    EXPECT_EQ(t.main.LocalDirectory, top);
+    EXPECT_EQ(t.main.LocalDirectory(), top);
 
     t.main.LocalDoubleClick(t.LocalRow("inner"));
-    EXPECT_EQ(t.main.LocalDirectory, top + "inner/");
+    EXPECT_EQ(t.main.LocalDirectory(), top + "inner/");
     EXPECT_GE(t.LocalRow("file.txt"), 0);
     t.main.LocalBackspace();
-    EXPECT_EQ(t.main.LocalDirectory, top);
+    EXPECT_EQ(t.main.LocalDirectory(), top);
 
     const long inner = t.LocalRow("inner");
     t.main.LocalEnter(inner);
-    EXPECT_EQ(t.main.LocalDirectory, top) << "Enter acts only on a selected row";
-    t.main.LocalView.SetSelected(static_cast<std::size_t>(inner), true);
+    EXPECT_EQ(t.main.LocalDirectory(), top) << "Enter acts only on a selected row";
+    t.main.SelectPaneRows(false, {static_cast<std::size_t>(inner)});
     t.main.LocalEnter(inner);
-    EXPECT_EQ(t.main.LocalDirectory, top + "inner/");
+    EXPECT_EQ(t.main.LocalDirectory(), top + "inner/");
     t.main.LocalDoubleClick(t.LocalRow(".."));
-    EXPECT_EQ(t.main.LocalDirectory, top);
+    EXPECT_EQ(t.main.LocalDirectory(), top);
     t.main.LocalParent();
-    EXPECT_EQ(t.main.LocalDirectory, t.dir.path() + "/");
+    EXPECT_EQ(t.main.LocalDirectory(), t.dir.path() + "/");
 
     ASSERT_TRUE(t.main.LocalPathChosen("/"));
     t.main.LocalBackspace();
-    EXPECT_EQ(t.main.LocalDirectory, "/") << "the root has no parent";
+    EXPECT_EQ(t.main.LocalDirectory(), "/") << "the root has no parent";
 
     EXPECT_FALSE(t.main.LocalPathChosen(t.dir.path() + "/gone/"));
     ASSERT_FALSE(t.ui.messages.empty());
     EXPECT_EQ(t.ui.messages.back(), "无法存取" + t.dir.path() + "/gone/ .");
-    EXPECT_EQ(t.main.LocalDirectory, "/");
+    EXPECT_EQ(t.main.LocalDirectory(), "/");
 }
 
 TEST(LocalNavigation, FileDoubleClickFollowsTheSetting) {
@@ -231,13 +245,13 @@ TEST(LocalNavigation, FileDoubleClickFollowsTheSetting) {
         ASSERT_TRUE(t.main.LocalPathChosen(t.dir.path() + "/files/"));
         t.settings.doubleClick = c.action;
         t.main.SetState(c.state);
-        t.main.LocalView.SetSelected(static_cast<size_t>(t.LocalRow("a.txt")), true);
+        t.main.SelectPaneRows(false, {static_cast<size_t>(t.LocalRow("a.txt"))});
         t.main.LocalDoubleClick(t.LocalRow("a.txt"));
         const std::vector<std::pair<bool, int>> expected =
             c.reported ? std::vector<std::pair<bool, int>>{{false, c.action}}
                        : std::vector<std::pair<bool, int>>{};
         EXPECT_EQ(t.fileActions, expected) << c.action << " in state " << int(c.state);
-        EXPECT_EQ(t.main.Queue.Count(), c.queued) << c.action << " in state " << int(c.state);
+        EXPECT_EQ(t.main.Queue().Count(), c.queued) << c.action << " in state " << int(c.state);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/PollEventLoop.h"
 #include "session/MainForm.h"
+#include "session/PaneSelection.h"
 #include "session/RecordingUi.h"
 #include "support/TempDir.h"
 
@@ -23,12 +24,12 @@ struct QueueSession {
     QueueSession() { main.Start(); }
     void Fill(std::initializer_list<const char*> names) {
         for (const char* name : names)
-            main.Queue.Add(TQueueEntry{qkFileDownload, std::string("/r/") + name, "1,024",
-                                       "/l/" + std::string(name)});
+            main.Enqueue(TQueueEntry{qkFileDownload, std::string("/r/") + name, "1,024",
+                                     "/l/" + std::string(name)});
     }
     std::vector<std::string> Sources() const {
         std::vector<std::string> sources;
-        for (const auto& entry : main.Queue.Entries()) sources.push_back(entry.Source.substr(3));
+        for (const auto& entry : main.Queue().Entries()) sources.push_back(entry.Source.substr(3));
         return sources;
     }
 };
@@ -72,25 +73,24 @@ TEST(QueueCommands, PaneSelectionsAndDesktopDropsBecomeEntries) {
     local.Write("folder/inner.txt", "x");
     QueueSession s;
     ASSERT_TRUE(s.main.LocalPathChosen(local.path() + "/"));
-    for (size_t i = 0; i < s.main.LocalView.Count(); ++i)
-        s.main.LocalView.SetSelected(i, s.main.LocalView.Row(i).Caption != "..");
+    SelectAllButParent(s.main, false);
     s.main.AddSelectionToQueue(false);
     const std::string dir = local.path() + "/";
     // Without a session the uploads go to the remote base, decided when the run starts.
-    EXPECT_EQ(s.main.Queue.Entries(),
+    EXPECT_EQ(s.main.Queue().Entries(),
               (std::vector<TQueueEntry>{{qkFolderUpload, dir + "folder", "", "~/folder/"},
                                         {qkFileUpload, dir + "up.txt", "5", "~/up.txt"}}));
     s.main.QueueFilesDropped({local.File("up.txt")});
-    ASSERT_EQ(s.main.Queue.Count(), 3u);
-    EXPECT_EQ(s.main.Queue[2].Target, "~/up.txt");
+    ASSERT_EQ(s.main.Queue().Count(), 3u);
+    EXPECT_EQ(s.main.Queue()[2].Target, "~/up.txt");
 }
 
 TEST(QueueCommands, TheTransferModeSwitchCyclesThroughItsModes) {
     QueueSession s;
-    std::vector<std::string> shown{s.main.TransferModeText};
+    std::vector<std::string> shown{s.main.TransferModeText()};
     for (int click = 0; click < 3; ++click) {
         s.main.TransferModeClicked();
-        shown.push_back(s.main.TransferModeText);
+        shown.push_back(s.main.TransferModeText());
     }
     EXPECT_EQ(shown, (Names{"自动", "ASCII", "二进制", "自动"}));
 }
@@ -108,19 +108,19 @@ TEST(QueueCommands, TheTargetEditorAsksOrSaysWhyNot) {
     s.ui.inputAnswer = std::optional<std::string>("/elsewhere/b");
     s.main.QueueEditTarget();
     EXPECT_EQ(s.ui.inputPrompts, Names{"编辑目标|输入新的目标|/l/b"});
-    EXPECT_EQ(s.main.Queue[1].Target, "/elsewhere/b");
+    EXPECT_EQ(s.main.Queue()[1].Target, "/elsewhere/b");
 
     s.ui.inputAnswer = std::optional<std::string>("/with\nline break");
     s.main.QueueEditTarget();
-    EXPECT_EQ(s.main.Queue[1].Target, "/elsewhere/b") << "a target a file could not hold";
+    EXPECT_EQ(s.main.Queue()[1].Target, "/elsewhere/b") << "a target a file could not hold";
 }
 
 TEST(QueueCommands, SavedQueuesLoadBackTheSameEntries) {
     for (const char* name : {"saved.qqf", "saved.qsq"}) {
         SCOPED_TRACE(name);
         QueueSession source;
-        source.main.Queue.Add(TQueueEntry{qkFolderDownload, "/pub/some dir/", "", "/home/u/"});
-        source.main.Queue.Add(
+        source.main.Enqueue(TQueueEntry{qkFolderDownload, "/pub/some dir/", "", "/home/u/"});
+        source.main.Enqueue(
             TQueueEntry{qkFileUpload, "/home/u/文件 1.txt", "1,234,567", "/incoming/文件 1.txt"});
         source.main.ServerTextEdited("ftp.example.com");
         source.main.QuickFieldEdited(TfrmMain::TQuickField::User, "me");
@@ -135,13 +135,13 @@ TEST(QueueCommands, SavedQueuesLoadBackTheSameEntries) {
         if (!siteQueue) target.Fill({"kept"});  // a queue file is appended
         EXPECT_EQ(target.main.LoadQueueFrom(path), siteQueue) << "a site queue asks to connect";
         std::vector<TQueueEntry> expected;
-        if (!siteQueue) expected.push_back(target.main.Queue[0]);
-        for (const auto& entry : source.main.Queue.Entries()) expected.push_back(entry);
-        EXPECT_EQ(target.main.Queue.Entries(), expected);
+        if (!siteQueue) expected.push_back(target.main.Queue()[0]);
+        for (const auto& entry : source.main.Queue().Entries()) expected.push_back(entry);
+        EXPECT_EQ(target.main.Queue().Entries(), expected);
         if (siteQueue) {
-            EXPECT_EQ(target.main.Fields.server, "ftp.example.com");
-            EXPECT_EQ(target.main.Fields.user, "me");
-            EXPECT_EQ(target.main.Fields.password, "secret");
+            EXPECT_EQ(target.main.QuickFields().server, "ftp.example.com");
+            EXPECT_EQ(target.main.QuickFields().user, "me");
+            EXPECT_EQ(target.main.QuickFields().password, "secret");
             EXPECT_EQ(target.main.PendingAction(), paSendQueue);
         }
     }

@@ -68,23 +68,23 @@ TEST(QueueRunRules, RefusedUploadsAndDownloadsAreCountedAndListedAlike) {
     ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
     ASSERT_TRUE(s.Connect()) << s.Log();
     const std::string goodUp = "/upload/after-" + Tag() + ".txt";
-    s.main.Queue.Add({qkFileDownload, "/no-such-" + Tag() + ".bin", "10", s.local.File("no.bin")});
-    s.main.Queue.Add({qkFileDownload, "/hello.txt", "", s.local.File("hello.txt")});
-    s.main.Queue.Add(
+    s.main.Enqueue({qkFileDownload, "/no-such-" + Tag() + ".bin", "10", s.local.File("no.bin")});
+    s.main.Enqueue({qkFileDownload, "/hello.txt", "", s.local.File("hello.txt")});
+    s.main.Enqueue(
         {qkFileUpload, s.local.Write("refused.txt", "refused"), "7", locked + "/refused.txt"});
-    s.main.Queue.Add({qkFileUpload, s.local.Write("after.txt", "after"), "5", goodUp});
+    s.main.Enqueue({qkFileUpload, s.local.Write("after.txt", "after"), "5", goodUp});
     s.main.StartQueueRun();
     ASSERT_TRUE(s.Idle()) << s.Log();
 
-    EXPECT_EQ(s.main.RunFailures, 2) << s.Log();
-    EXPECT_EQ(s.main.FailedFiles,
+    EXPECT_EQ(s.main.RunFailures(), 2) << s.Log();
+    EXPECT_EQ(s.main.FailedFiles(),
               (std::vector<std::string>{"/no-such-" + Tag() + ".bin", locked + "/refused.txt"}))
         << s.Log();
     EXPECT_EQ(s.ui.panel1, "2 个文件传输失败.");
     EXPECT_EQ(s.local.Read("hello.txt"), Served("/hello.txt"));
     EXPECT_EQ(Served(goodUp), "after");
     EXPECT_FALSE(FileExists(VsftpdRoot() + locked + "/refused.txt"));
-    EXPECT_TRUE(s.main.Queue.Empty());
+    EXPECT_TRUE(s.main.Queue().Empty());
     ::chmod((VsftpdRoot() + locked).c_str(), 0755);
     std::filesystem::remove_all(VsftpdRoot() + locked);
     ::unlink((VsftpdRoot() + goodUp).c_str());
@@ -109,11 +109,11 @@ void CheckZeroSizeSkip(bool upload) {
             std::string(*c.sizeText ? "zero" : "unknown") + "-" + Tag() + ".txt";
         if (upload) {
             targets.push_back(VsftpdRoot() + "/upload/" + name);
-            s.main.Queue.Add({qkFileUpload, s.local.Write("src/" + name, "not empty"), c.sizeText,
-                              "/upload/" + name});
+            s.main.Enqueue({qkFileUpload, s.local.Write("src/" + name, "not empty"), c.sizeText,
+                            "/upload/" + name});
         } else {
             targets.push_back(s.local.File(name));
-            s.main.Queue.Add({qkFileDownload, "/hello.txt", c.sizeText, targets.back()});
+            s.main.Enqueue({qkFileDownload, "/hello.txt", c.sizeText, targets.back()});
         }
     }
     s.main.StartQueueRun();
@@ -123,7 +123,7 @@ void CheckZeroSizeSkip(bool upload) {
         EXPECT_EQ(FileExists(targets[i]), cases[i].transferred) << s.Log();
         if (upload) ::unlink(targets[i].c_str());
     }
-    EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
+    EXPECT_EQ(s.main.RunFailures(), 0) << s.Log();
 }
 
 TEST(QueueRunRules, TheZeroSizeSkipTransfersDownloadsOfUnknownSize) {
@@ -165,10 +165,10 @@ TEST(QueueRunRules, AnAnswerForAllEndsWithItsRun) {
         auto queue = [&](const std::string& name) {
             if (c.upload) {
                 PlaceOnServer("/upload/" + name, "stale");
-                s.main.Queue.Add(
+                s.main.Enqueue(
                     {qkFileUpload, s.local.Write("src/" + name, whole), "", "/upload/" + name});
             } else {
-                s.main.Queue.Add({qkFileDownload, "/hello.txt", "", s.local.Write(name, "stale")});
+                s.main.Enqueue({qkFileDownload, "/hello.txt", "", s.local.Write(name, "stale")});
             }
         };
         auto target = [&](const std::string& name) {
@@ -191,7 +191,7 @@ TEST(QueueRunRules, AnAnswerForAllEndsWithItsRun) {
         ASSERT_TRUE(s.Idle()) << s.Log();
         EXPECT_EQ(s.ui.duplicateQuestions.size(), 2u) << "a new run asks again";
         EXPECT_EQ(target(later), whole) << "and follows its own answer";
-        EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
+        EXPECT_EQ(s.main.RunFailures(), 0) << s.Log();
         if (c.upload)
             for (const std::string& name : {a, b, later})
                 ::unlink((VsftpdRoot() + "/upload/" + name).c_str());
@@ -218,7 +218,7 @@ TEST(QueueRunRules, RenameInTheDuplicateDialogWritesTheNewNameAndKeepsTheOldFile
     // Down: the local file is the one renamed.
     const std::string served = Served("/hello.txt");
     s.local.Write("hello.txt", "kept local");
-    s.main.Queue.Add({qkFileDownload, "/hello.txt", "", s.local.File("hello.txt")});
+    s.main.Enqueue({qkFileDownload, "/hello.txt", "", s.local.File("hello.txt")});
     s.main.StartQueueRun();
     ASSERT_TRUE(s.Idle()) << s.Log();
     EXPECT_EQ(s.ui.duplicateQuestions.size(), 1u);
@@ -230,14 +230,14 @@ TEST(QueueRunRules, RenameInTheDuplicateDialogWritesTheNewNameAndKeepsTheOldFile
     const std::string name = "ren-" + Tag() + ".txt";
     PlaceOnServer("/upload/" + name, "kept remote");
     const std::string source = s.local.Write("up/" + name, "uploaded");
-    s.main.Queue.Add({qkFileUpload, source, "8", "/upload/" + name});
+    s.main.Enqueue({qkFileUpload, source, "8", "/upload/" + name});
     s.main.StartQueueRun();
     ASSERT_TRUE(s.Idle()) << s.Log();
     EXPECT_EQ(s.ui.duplicateQuestions.size(), 2u);
     EXPECT_EQ(Served("/upload/" + name), "kept remote");
     EXPECT_EQ(Served("/upload/renamed-" + name), "uploaded") << s.Log();
     EXPECT_EQ(s.local.Read("up/" + name), "uploaded");
-    EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
+    EXPECT_EQ(s.main.RunFailures(), 0) << s.Log();
     ::unlink((VsftpdRoot() + "/upload/" + name).c_str());
     ::unlink((VsftpdRoot() + "/upload/renamed-" + name).c_str());
 }
@@ -253,25 +253,21 @@ TEST(QueueRunRules, AnUploadIntoTheShownFolderShowsTheNewRows) {
     const std::vector<std::string> names = {"shown-a-" + Tag() + ".txt",
                                             "shown-b-" + Tag() + ".txt", "shown-tree-" + Tag()};
     for (const std::string& name : names)
-        EXPECT_FALSE(HasRow(s.main.RemoteView, name)) << name << " is new";
+        EXPECT_FALSE(HasRow(s.main.Panes().RemoteView, name)) << name << " is new";
     s.local.Write(names[0], "a");
     s.local.Write(names[1], "b");
     s.local.Write(names[2] + "/leaf.txt", "leaf");
     ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
-    for (size_t i = 0; i < s.main.LocalView.Count(); ++i) {
-        const std::string& caption = s.main.LocalView.Row(i).Caption;
-        s.main.LocalView.SetSelected(i,
-                                     std::find(names.begin(), names.end(), caption) != names.end());
-    }
+    SelectNamed(s.main, false, names);
     s.main.AddSelectionToQueue(false);
-    ASSERT_EQ(s.main.Queue.Count(), 3u);
+    ASSERT_EQ(s.main.Queue().Count(), 3u);
     s.main.StartQueueRun();
     ASSERT_TRUE(s.Idle()) << s.Log();
-    EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
-    EXPECT_EQ(s.main.RemoteDirectory, "/upload/");
+    EXPECT_EQ(s.main.RunFailures(), 0) << s.Log();
+    EXPECT_EQ(s.main.RemoteDirectory(), "/upload/");
     for (const std::string& name : names) {
         EXPECT_TRUE(std::filesystem::exists(VsftpdRoot() + "/upload/" + name)) << name;
-        EXPECT_TRUE(HasRow(s.main.RemoteView, name)) << name << "\n" << s.Log();
+        EXPECT_TRUE(HasRow(s.main.Panes().RemoteView, name)) << name << "\n" << s.Log();
     }
     for (const std::string& name : names)
         std::filesystem::remove_all(VsftpdRoot() + "/upload/" + name);
@@ -303,10 +299,10 @@ void CheckResumeByMode(const std::vector<ResumeCase>& cases) {
         const std::string name = "text-" + Tag() + "-" + std::to_string(++n) + c.extension;
         if (c.upload) {
             PlaceOnServer("/upload/" + name, present);
-            s.main.Queue.Add(
+            s.main.Enqueue(
                 {qkFileUpload, s.local.Write("up/" + name, whole), "", "/upload/" + name});
         } else {
-            s.main.Queue.Add({qkFileDownload, c.source, "", s.local.Write(name, present)});
+            s.main.Enqueue({qkFileDownload, c.source, "", s.local.Write(name, present)});
         }
         const size_t logFrom = s.ui.log.size();
         s.main.StartQueueRun();
@@ -318,7 +314,7 @@ void CheckResumeByMode(const std::vector<ResumeCase>& cases) {
             EXPECT_TRUE(CommandsSince(s.ui, logFrom, "REST ").empty()) << s.Log();
         }
         EXPECT_EQ(c.upload ? Served("/upload/" + name) : s.local.Read(name), whole) << s.Log();
-        EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
+        EXPECT_EQ(s.main.RunFailures(), 0) << s.Log();
         if (c.upload) ::unlink((VsftpdRoot() + "/upload/" + name).c_str());
     }
 }
@@ -359,7 +355,7 @@ TEST(QueueRunRules, TheDuplicateRuleSeesTheNameTheFileIsWrittenUnder) {
         s.settings.forceLowerCase = c.nameCase;
         ASSERT_TRUE(s.Connect()) << s.Log();
         s.local.Write(c.written, "the user's own");
-        s.main.Queue.Add({qkFileDownload, "/hello.txt", "", s.local.File(c.queued)});
+        s.main.Enqueue({qkFileDownload, "/hello.txt", "", s.local.File(c.queued)});
         s.main.StartQueueRun();
         ASSERT_TRUE(s.Idle()) << s.Log();
         EXPECT_EQ(s.local.Read(c.written), "the user's own") << s.Log();

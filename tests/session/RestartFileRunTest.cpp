@@ -84,7 +84,8 @@ struct Desktop {
     bool FileMoving() {
         return loop.RunUntil(
             [&] {
-                return main.FTP.BytesTransferred > 0 && main.FTP.PendingOperation() == poDownload;
+                return main.Engine().BytesTransferred > 0 &&
+                       main.Engine().PendingOperation() == poDownload;
             },
             10000);
     }
@@ -133,7 +134,7 @@ struct ServedBatch {
     }
     void Queue(TfrmMain& main, const Machine& m) const {
         for (const std::string& name : names)
-            main.Queue.Add({qkFileDownload, folder + "/" + name, "", m.local.File(name)});
+            main.Enqueue({qkFileDownload, folder + "/" + name, "", m.local.File(name)});
     }
 };
 
@@ -173,9 +174,9 @@ TEST(RestartFileRun, WhatEachEndOfASessionLeavesForTheNextStart) {
                 first.ui.answer = DialogResult::Yes;
                 first.main.HaltCommand();
                 ASSERT_TRUE(first.Idle()) << first.Log();
-                ASSERT_EQ(first.main.Queue.Count(), batch.names.size() - 1) << first.Log();
+                ASSERT_EQ(first.main.Queue().Count(), batch.names.size() - 1) << first.Log();
             }
-            left = first.main.Queue.Entries();
+            left = first.main.Queue().Entries();
             first.main.EndSession();
             EXPECT_EQ(first.ui.messages.size(), c.end == End::Halt ? 1u : 0u);
         }
@@ -195,7 +196,7 @@ TEST(RestartFileRun, WhatEachEndOfASessionLeavesForTheNextStart) {
         next.Start();
         EXPECT_EQ(next.ui.messages, c.kept ? std::vector<std::string>{RestartQuestion(kSite)}
                                            : std::vector<std::string>{});
-        EXPECT_TRUE(next.main.Queue.Empty()) << "No leaves the batch where it is";
+        EXPECT_TRUE(next.main.Queue().Empty()) << "No leaves the batch where it is";
     }
 }
 
@@ -214,9 +215,9 @@ TEST(RestartFileRun, AHaltedRunKeepsExactlyTheEntriesLeft) {
     d.ui.answer = DialogResult::Yes;
     d.main.HaltCommand();
     ASSERT_TRUE(d.Idle()) << d.Log();
-    ASSERT_EQ(d.main.Queue.Count(), 2u);
-    EXPECT_EQ(Sources(RestartEntries(m)), Sources(d.main.Queue.Entries()));
-    EXPECT_TRUE(RestartEntries(m) == d.main.Queue.Entries());
+    ASSERT_EQ(d.main.Queue().Count(), 2u);
+    EXPECT_EQ(Sources(RestartEntries(m)), Sources(d.main.Queue().Entries()));
+    EXPECT_TRUE(RestartEntries(m) == d.main.Queue().Entries());
     EXPECT_EQ(d.ini.ReadString("Queue", "Site", ""), kSite);
 }
 
@@ -232,14 +233,14 @@ TEST(RestartFileRun, TheFileCatchesUpWithTheQueueAfterABurstOfSmallFiles) {
     ASSERT_TRUE(d.Connect(true)) << d.Log();
     batch.Queue(d.main, m);
     d.main.StartQueueRun();
-    ASSERT_TRUE(d.loop.RunUntil([&] { return d.main.Queue.Count() == 1; }, 10000)) << d.Log();
+    ASSERT_TRUE(d.loop.RunUntil([&] { return d.main.Queue().Count() == 1; }, 10000)) << d.Log();
     ASSERT_TRUE(d.main.TransferInProgress());
-    const std::vector<TQueueEntry> last = d.main.Queue.Entries();
+    const std::vector<TQueueEntry> last = d.main.Queue().Entries();
     EXPECT_TRUE(d.loop.RunUntil([&] { return RestartEntries(m) == last; }, 1500))
         << testing::PrintToString(Sources(RestartEntries(m)));
     EXPECT_TRUE(d.main.TransferInProgress()) << "caught up by the run, not by its end";
     ASSERT_TRUE(d.Idle()) << d.Log();
-    EXPECT_TRUE(d.main.Queue.Empty());
+    EXPECT_TRUE(d.main.Queue().Empty());
     EXPECT_FALSE(RestartEntries(m)) << "a finished batch leaves nothing to restart";
 }
 
@@ -261,7 +262,7 @@ TEST(RestartFileRun, WithoutASiteYesLoadsTheBatchAndConnectsNowhere) {
     d.ui.answer = DialogResult::Yes;
     d.Start();
     ASSERT_EQ(d.ui.messages.size(), 1u);
-    EXPECT_EQ(d.main.Queue.Entries(), batch);
+    EXPECT_EQ(d.main.Queue().Entries(), batch);
     d.loop.RunUntil([] { return false; }, 500);
     EXPECT_EQ(typed.Connections(), 0) << typed.Describe();
     EXPECT_EQ(d.main.State, ssDisconnected);

@@ -45,11 +45,11 @@ TEST(RunInterruption, AfterAStallIsResumedLaterDuplicatesFollowTheRule) {
         const std::string later = ServeFile("later-" + tag, 64 * 1024);
         const std::string partial = ServedByFaultServer(later).substr(0, 1000);
         ASSERT_TRUE(s.Connect(Pyftpdlib(), "stallonce", "pw")) << s.Log();
-        s.main.Queue.Add({qkFileDownload, stalled, "", s.local.File("stalls.bin")});
-        s.main.Queue.Add({qkFileDownload, later, "", s.local.Write("later.bin", partial)});
+        s.main.Enqueue({qkFileDownload, stalled, "", s.local.File("stalls.bin")});
+        s.main.Enqueue({qkFileDownload, later, "", s.local.Write("later.bin", partial)});
         s.main.StartQueueRun();
-        ASSERT_TRUE(
-            s.loop.RunUntil([&] { return s.main.Queue.Empty() && s.main.State == ssIdle; }, 20000))
+        ASSERT_TRUE(s.loop.RunUntil(
+            [&] { return s.main.Queue().Empty() && s.main.State == ssIdle; }, 20000))
             << s.Log();
         ASSERT_NE(s.Log().find("重新连接并续传"), std::string::npos) << "the first file stalled";
         EXPECT_EQ(s.local.Read("stalls.bin"), ServedByFaultServer(stalled));
@@ -109,7 +109,7 @@ TEST(RunInterruption, AnAbortLeavesTheNextCommandItsOwnReplies) {
         ASSERT_TRUE(s.Idle()) << s.Log() << server.Describe();
         const std::string local =
             c.localBytes ? s.local.Write("f.bin", c.localBytes) : s.local.File("f.bin");
-        s.main.Queue.Add({qkFileDownload, "/f.bin", "100", local});
+        s.main.Enqueue({qkFileDownload, "/f.bin", "100", local});
         s.main.StartQueueRun();
         const auto received = [&](const std::string& line) {
             const std::vector<std::string> lines = server.Received();
@@ -119,11 +119,11 @@ TEST(RunInterruption, AnAbortLeavesTheNextCommandItsOwnReplies) {
             << server.Describe();
         s.main.Abort();
         ASSERT_TRUE(s.Idle()) << s.Log() << server.Describe();
-        EXPECT_EQ(s.main.Queue.Count(), 1u) << "the aborted file is still to do";
+        EXPECT_EQ(s.main.Queue().Count(), 1u) << "the aborted file is still to do";
 
         s.main.RemotePathChosen("/next/");
         ASSERT_TRUE(s.Idle()) << s.Log() << server.Describe();
-        EXPECT_EQ(s.main.RemoteDirectory, "/next/") << s.Log();
+        EXPECT_EQ(s.main.RemoteDirectory(), "/next/") << s.Log();
         EXPECT_TRUE(server.WaitFinished(5000)) << server.Describe();
         EXPECT_TRUE(server.Errors().empty()) << server.Describe();
     }

@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/PollEventLoop.h"
 #include "session/MainForm.h"
+#include "session/PaneSelection.h"
 #include "session/RecordingUi.h"
 #include "support/TempDir.h"
 #include "support/TestServers.h"
@@ -66,13 +67,7 @@ struct RunSession {
                              ms) &&
                main.State == ssIdle;
     }
-    void SelectRemote(const std::vector<std::string>& names) {
-        for (size_t i = 0; i < main.RemoteView.Count(); ++i) {
-            const std::string& caption = main.RemoteView.Row(i).Caption;
-            main.RemoteView.SetSelected(
-                i, std::find(names.begin(), names.end(), caption) != names.end());
-        }
-    }
+    void SelectRemote(const std::vector<std::string>& names) { SelectNamed(main, true, names); }
     std::string Log() const {
         std::string text;
         for (const auto& [line, colour] : ui.log) text += line + "\n";

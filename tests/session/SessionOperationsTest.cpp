@@ -64,7 +64,7 @@ TEST(SessionOperations, EachCommandEndsOnceWithItsOwnResult) {
         ASSERT_TRUE(s.Connect()) << s.Log();
         for (TQueueEntry entry : c.queue) {
             entry.Target = s.local.File(entry.Target);
-            s.main.Queue.Add(entry);
+            s.main.Enqueue(entry);
         }
         Heard heard;
         s.main.Execute(c.command, c.arguments, heard.Observer());
@@ -139,7 +139,7 @@ TEST(SessionOperations, AbortEndsTheCommandAtTheStepItHasReached) {
         {"during a transfer",
          [&big](RunSession& s, const Heard& heard) {
              if (!s.Connect(Pyftpdlib(), "slow", "pw")) return false;
-             s.main.Queue.Add({qkFileDownload, big, "2097152", s.local.File("big.bin")});
+             s.main.Enqueue({qkFileDownload, big, "2097152", s.local.File("big.bin")});
              s.main.Execute("queTransfer", {}, heard.Observer());
              return s.loop.RunUntil([&] { return s.main.TransferTimerRunning(); }, 10000);
          },
@@ -187,7 +187,7 @@ TEST(SessionOperations, AnAbortedDirectoryChangeLeavesItsLateReplyToNobody) {
     s.main.Execute("ChangeRemoteDir", {"/next/", {}}, next.Observer());
     ASSERT_TRUE(next.Arrived(s.loop)) << server.Describe() << s.Log();
     EXPECT_TRUE(next.results->front().Ok()) << s.Log();
-    EXPECT_EQ(s.main.RemoteDirectory, "/next/") << "the late reply was not taken for this one's";
+    EXPECT_EQ(s.main.RemoteDirectory(), "/next/") << "the late reply was not taken for this one's";
     EXPECT_EQ(aborted.results->size(), 1u);
     EXPECT_EQ(next.results->size(), 1u);
 }
@@ -203,10 +203,10 @@ TEST(SessionOperations, ARunRebuildsItsConnectionInsideItselfAndKeepsItsFailures
     s.settings.stallProtection = true;
     s.settings.packetTimeout = 1;
     ASSERT_TRUE(s.Connect(Pyftpdlib(), "stallonce", "pw")) << s.Log();
-    s.main.Queue.Add({qkFileDownload, folder + "/missing.bin", "10", s.local.File("missing.bin")});
-    s.main.Queue.Add({qkFileDownload, stalled, "1048576", s.local.File("stalled.bin")});
+    s.main.Enqueue({qkFileDownload, folder + "/missing.bin", "10", s.local.File("missing.bin")});
+    s.main.Enqueue({qkFileDownload, stalled, "1048576", s.local.File("stalled.bin")});
     // A folder after the stalled file: the resumed run enters it once and goes on.
-    s.main.Queue.Add({qkFolderDownload, folder + "/tree/", "", s.local.File("tree/")});
+    s.main.Enqueue({qkFolderDownload, folder + "/tree/", "", s.local.File("tree/")});
     // The operations running at each change of the session state.
     std::vector<std::string> shapes;
     s.ui.onStateChanged = [&] {
@@ -221,7 +221,7 @@ TEST(SessionOperations, ARunRebuildsItsConnectionInsideItselfAndKeepsItsFailures
     ASSERT_EQ(heard.results->size(), 1u);
     EXPECT_EQ(heard.results->front().reason, "1 个文件传输失败.")
         << "the failure before the rebuild";
-    EXPECT_EQ(s.main.RunFailures, 1);
+    EXPECT_EQ(s.main.RunFailures(), 1);
     EXPECT_EQ(s.local.Read("stalled.bin"), ServedByFaultServer(stalled));
     EXPECT_EQ(s.local.Read("tree/inner.bin"), ServedByFaultServer(inTree));
     std::string seen;

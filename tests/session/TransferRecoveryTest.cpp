@@ -24,7 +24,7 @@ TEST(TransferProgress, ASlowDownloadShowsItsProgressOncePerSecondAndTheRunEndsTh
     const std::string remote = ServeFile("progress", 256 * 1024);
     ASSERT_TRUE(s.Connect(Pyftpdlib(), "slow", "pw")) << s.Log();
     const std::string before = s.ui.title;
-    s.main.Queue.Add({qkFileDownload, remote, "262144", s.local.File("progress.bin")});
+    s.main.Enqueue({qkFileDownload, remote, "262144", s.local.File("progress.bin")});
     s.main.StartQueueRun();
     EXPECT_EQ(s.ui.titles.back(), "FTP: 等待 (--:--:--)") << "until the first tick of the file";
     ASSERT_TRUE(s.Idle()) << s.Log();
@@ -59,18 +59,18 @@ TEST(TransferRecovery, AStalledDownloadIsResumedOnANewConnection) {
     s.settings.packetTimeout = 1;
     const std::string remote = ServeFile("stall", 1 << 20);
     ASSERT_TRUE(s.Connect(Pyftpdlib(), "stallonce", "pw")) << s.Log();
-    s.main.Queue.Add({qkFileDownload, remote, "1048576", s.local.File("stall.bin")});
+    s.main.Enqueue({qkFileDownload, remote, "1048576", s.local.File("stall.bin")});
     s.main.StartQueueRun();
     // Stalled at half: given up after the timeout, then the new session resumes at the half.
     // (The session passes through "disconnected" on the way, so the wait is for the end itself.)
     ASSERT_TRUE(
-        s.loop.RunUntil([&] { return s.main.Queue.Empty() && s.main.State == ssIdle; }, 20000))
+        s.loop.RunUntil([&] { return s.main.Queue().Empty() && s.main.State == ssIdle; }, 20000))
         << s.Log();
     EXPECT_NE(s.Log().find("传输停顿 1 秒; 重新连接并续传."), std::string::npos) << s.Log();
     EXPECT_NE(s.Log().find("REST 524288"), std::string::npos) << s.Log();
     EXPECT_EQ(s.local.Read("stall.bin"), ServedByFaultServer(remote));
-    EXPECT_TRUE(s.main.Queue.Empty());
-    EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
+    EXPECT_TRUE(s.main.Queue().Empty());
+    EXPECT_EQ(s.main.RunFailures(), 0) << s.Log();
 }
 
 TEST(TransferRecovery, FilesWhoseFinalReplyNeverComesCountAsDoneAndTheSessionStaysUsable) {
@@ -83,13 +83,13 @@ TEST(TransferRecovery, FilesWhoseFinalReplyNeverComesCountAsDoneAndTheSessionSta
     const std::string first = ServeFile("hang-a", 40000, "/");
     const std::string second = ServeFile("hang-b", 50000, "/");
     ASSERT_TRUE(s.Connect(Pyftpdlib(), "no226", "pw")) << s.Log();
-    s.main.Queue.Add({qkFileDownload, first, "40000", s.local.File("a.bin")});
-    s.main.Queue.Add({qkFileDownload, second, "50000", s.local.File("b.bin")});
+    s.main.Enqueue({qkFileDownload, first, "40000", s.local.File("a.bin")});
+    s.main.Enqueue({qkFileDownload, second, "50000", s.local.File("b.bin")});
     s.main.StartQueueRun();
     // Each hang rebuilds the connection: after the first the run goes on, after the last the
     // session is simply back.
     ASSERT_TRUE(
-        s.loop.RunUntil([&] { return s.main.Queue.Empty() && s.main.State == ssIdle; }, 30000))
+        s.loop.RunUntil([&] { return s.main.Queue().Empty() && s.main.State == ssIdle; }, 30000))
         << s.Log();
     EXPECT_EQ(s.local.Read("a.bin"), ServedByFaultServer(first));
     EXPECT_EQ(s.local.Read("b.bin"), ServedByFaultServer(second));

@@ -28,11 +28,11 @@ TEST(TransferRun, AFolderTreeComesDownAndGoesBackUp) {
     ASSERT_TRUE(s.Connect()) << s.Log();
     s.SelectRemote({"dir1", "hello.txt"});
     s.main.AddSelectionToQueue(true);
-    ASSERT_EQ(s.main.Queue.Count(), 2u);
+    ASSERT_EQ(s.main.Queue().Count(), 2u);
     s.main.StartQueueRun();
     ASSERT_TRUE(s.Idle()) << s.Log();
-    EXPECT_TRUE(s.main.Queue.Empty());
-    EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
+    EXPECT_TRUE(s.main.Queue().Empty());
+    EXPECT_EQ(s.main.RunFailures(), 0) << s.Log();
     const std::string root = ServerRoot(Vsftpd());
     for (const char* path : {"dir1/one.txt", "dir1/sub/deep.txt", "hello.txt"}) {
         SCOPED_TRACE(path);
@@ -40,14 +40,14 @@ TEST(TransferRun, AFolderTreeComesDownAndGoesBackUp) {
         ASSERT_TRUE(ReadWholeFile(root + "/" + path, expected));
         EXPECT_EQ(s.local.Read(path), expected);
     }
-    EXPECT_EQ(s.main.LocalDirectory, s.local.path() + "/") << "the run returns to its folder";
+    EXPECT_EQ(s.main.LocalDirectory(), s.local.path() + "/") << "the run returns to its folder";
 
     // The same tree goes up into the upload folder under a name of its own.
     const std::string remoteTree = "/upload/run-" + std::to_string(::getpid());
-    s.main.Queue.Add({qkFolderUpload, s.local.path() + "/dir1", "", remoteTree + "/"});
+    s.main.Enqueue({qkFolderUpload, s.local.path() + "/dir1", "", remoteTree + "/"});
     s.main.StartQueueRun();
     ASSERT_TRUE(s.Idle()) << s.Log();
-    EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
+    EXPECT_EQ(s.main.RunFailures(), 0) << s.Log();
     for (const char* path : {"one.txt", "sub/deep.txt"}) {
         SCOPED_TRACE(path);
         std::string uploaded;
@@ -89,19 +89,19 @@ TEST(TransferRun, AFileThatFailsIsCountedAndTheRunGoesOn) {
     s.settings.transferLogFile = s.home.File("later/transfers.log");
     ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
     ASSERT_TRUE(s.Connect()) << s.Log();
-    s.main.Queue.Add({qkFileDownload, "/no-such-file.bin", "10", s.local.File("missing.bin")});
-    s.main.Queue.Add({qkFileDownload, "/hello.txt", "", s.local.File("hello.txt")});
+    s.main.Enqueue({qkFileDownload, "/no-such-file.bin", "10", s.local.File("missing.bin")});
+    s.main.Enqueue({qkFileDownload, "/hello.txt", "", s.local.File("hello.txt")});
     s.main.StartQueueRun();
     ASSERT_TRUE(s.Idle()) << s.Log();
-    EXPECT_EQ(s.main.RunFailures, 1);
+    EXPECT_EQ(s.main.RunFailures(), 1);
     EXPECT_NE(s.Log().find("1 个文件传输失败."), std::string::npos) << s.Log();
     EXPECT_EQ(s.ui.panel1, "1 个文件传输失败.") << "the status bar keeps it in sight";
-    EXPECT_EQ(s.main.FailedFiles, std::vector<std::string>{"/no-such-file.bin"});
+    EXPECT_EQ(s.main.FailedFiles(), std::vector<std::string>{"/no-such-file.bin"});
     EXPECT_TRUE(FileExists(s.local.File("hello.txt")));
     EXPECT_FALSE(FileExists(s.local.File("missing.bin")));
 
     s.home.Write("later/.keep", "");
-    s.main.Queue.Add({qkFileDownload, "/old.txt", "", s.local.File("old.txt")});
+    s.main.Enqueue({qkFileDownload, "/old.txt", "", s.local.File("old.txt")});
     s.main.StartQueueRun();
     ASSERT_TRUE(s.Idle()) << s.Log();
     EXPECT_FALSE(FileExists(s.home.File("later/transfers.log")));
@@ -112,8 +112,8 @@ TEST(TransferRun, HaltEndsAfterTheCurrentFileAndManualDownloadLeavesTheQueueAlon
     RunSession s;
     ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
     ASSERT_TRUE(s.Connect()) << s.Log();
-    s.main.Queue.Add({qkFileDownload, "/hello.txt", "", s.local.File("first.txt")});
-    s.main.Queue.Add({qkFileDownload, "/old.txt", "", s.local.File("second.txt")});
+    s.main.Enqueue({qkFileDownload, "/hello.txt", "", s.local.File("first.txt")});
+    s.main.Enqueue({qkFileDownload, "/old.txt", "", s.local.File("second.txt")});
     s.main.StartQueueRun();
     ASSERT_EQ(s.main.State, ssReceiving);
     s.ui.answer = DialogResult::Yes;
@@ -122,7 +122,7 @@ TEST(TransferRun, HaltEndsAfterTheCurrentFileAndManualDownloadLeavesTheQueueAlon
     ASSERT_TRUE(s.Idle()) << s.Log();
     EXPECT_TRUE(FileExists(s.local.File("first.txt")));
     EXPECT_FALSE(FileExists(s.local.File("second.txt")));
-    ASSERT_EQ(s.main.Queue.Count(), 1u) << "the rest stays queued";
+    ASSERT_EQ(s.main.Queue().Count(), 1u) << "the rest stays queued";
     EXPECT_FALSE(s.main.HaltRequested());
 
     s.ui.inputAnswer = std::optional<std::string>("/dir1/one.txt");
@@ -130,18 +130,8 @@ TEST(TransferRun, HaltEndsAfterTheCurrentFileAndManualDownloadLeavesTheQueueAlon
     ASSERT_TRUE(s.Idle()) << s.Log();
     EXPECT_EQ(s.ui.inputPrompts.back(), "手动下载|输入文件名|");
     EXPECT_TRUE(FileExists(s.local.File("one.txt"))) << s.Log();
-    EXPECT_EQ(s.main.Queue.Count(), 1u) << "a file outside the queue";
-    EXPECT_EQ(s.main.Queue[0].Source, "/old.txt");
-}
-
-long RowOf(const TQuillListView& view, const std::string& caption) {
-    for (size_t i = 0; i < view.Count(); ++i)
-        if (view.Row(i).Caption == caption) return static_cast<long>(i);
-    return -1;
-}
-
-void SelectOnly(TQuillListView& view, const std::string& caption) {
-    for (size_t i = 0; i < view.Count(); ++i) view.SetSelected(i, view.Row(i).Caption == caption);
+    EXPECT_EQ(s.main.Queue().Count(), 1u) << "a file outside the queue";
+    EXPECT_EQ(s.main.Queue()[0].Source, "/old.txt");
 }
 
 TEST(TransferRun, DoubleClicksDragsAndDesktopDropsStartRunsAtOnce) {
@@ -159,8 +149,8 @@ TEST(TransferRun, DoubleClicksDragsAndDesktopDropsStartRunsAtOnce) {
     };
 
     // A double-clicked remote file comes down into the local directory.
-    SelectOnly(s.main.RemoteView, "hello.txt");
-    s.main.RemoteDoubleClick(RowOf(s.main.RemoteView, "hello.txt"));
+    SelectNamed(s.main, true, {"hello.txt"});
+    s.main.RemoteDoubleClick(RowOf(s.main.Panes().RemoteView, "hello.txt"));
     EXPECT_EQ(s.main.State, ssReceiving);
     ASSERT_TRUE(s.Idle()) << s.Log();
     EXPECT_EQ(s.local.Read("hello.txt"), served("/hello.txt"));
@@ -168,11 +158,11 @@ TEST(TransferRun, DoubleClicksDragsAndDesktopDropsStartRunsAtOnce) {
     // Remote rows dropped on a local folder row go into that folder; a folder comes whole.
     s.SelectRemote({"old.txt", "dir1"});
     ASSERT_TRUE(s.main.PaneTakesRows(false, true));
-    s.main.RowsDroppedOnPane(false, true, RowOf(s.main.LocalView, "into"));
+    s.main.RowsDroppedOnPane(false, true, RowOf(s.main.Panes().LocalView, "into"));
     ASSERT_TRUE(s.Idle()) << s.Log();
     EXPECT_EQ(s.local.Read("into/old.txt"), served("/old.txt"));
     EXPECT_EQ(s.local.Read("into/dir1/sub/deep.txt"), served("/dir1/sub/deep.txt"));
-    EXPECT_EQ(s.main.LocalDirectory, s.local.path() + "/") << "the run returns to its folder";
+    EXPECT_EQ(s.main.LocalDirectory(), s.local.path() + "/") << "the run returns to its folder";
 
     // Up: a double-clicked local file, local rows dropped on the remote pane, desktop files.
     const std::string tag = std::to_string(::getpid());
@@ -181,12 +171,12 @@ TEST(TransferRun, DoubleClicksDragsAndDesktopDropsStartRunsAtOnce) {
     s.local.Write("up-" + tag + ".txt", "double-clicked");
     s.local.Write("tree-" + tag + "/leaf.txt", "dropped");
     ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
-    SelectOnly(s.main.LocalView, "up-" + tag + ".txt");
-    s.main.LocalDoubleClick(RowOf(s.main.LocalView, "up-" + tag + ".txt"));
+    SelectNamed(s.main, false, {"up-" + tag + ".txt"});
+    s.main.LocalDoubleClick(RowOf(s.main.Panes().LocalView, "up-" + tag + ".txt"));
     ASSERT_TRUE(s.Idle()) << s.Log();
     EXPECT_EQ(served("/upload/up-" + tag + ".txt"), "double-clicked");
 
-    SelectOnly(s.main.LocalView, "tree-" + tag);
+    SelectNamed(s.main, false, {"tree-" + tag});
     EXPECT_FALSE(s.main.PaneTakesRows(false, false)) << "rows within a pane are no transfer";
     s.main.RowsDroppedOnPane(true, false, -1);
     ASSERT_TRUE(s.Idle()) << s.Log();
@@ -194,12 +184,12 @@ TEST(TransferRun, DoubleClicksDragsAndDesktopDropsStartRunsAtOnce) {
 
     TempDir desktop;
     desktop.Write("desk-" + tag + ".txt", "from the desktop");
-    s.main.OnFileDrop(TfrmMain::TDropTarget::RemotePane, {desktop.File("desk-" + tag + ".txt")});
+    s.main.FilesDropped(TfrmMain::TDropTarget::RemotePane, {desktop.File("desk-" + tag + ".txt")});
     ASSERT_TRUE(s.Idle()) << s.Log();
     EXPECT_EQ(served("/upload/desk-" + tag + ".txt"), "from the desktop");
-    EXPECT_EQ(s.main.RemoteDirectory, "/upload/");
-    EXPECT_TRUE(s.main.Queue.Empty());
-    EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
+    EXPECT_EQ(s.main.RemoteDirectory(), "/upload/");
+    EXPECT_TRUE(s.main.Queue().Empty());
+    EXPECT_EQ(s.main.RunFailures(), 0) << s.Log();
 }
 
 // A listing that names entries outside the folder being downloaded: each is skipped with one log
@@ -248,7 +238,7 @@ TEST(TransferRun, AHostileListingNeverWritesOutsideTheChosenFolder) {
     s.main.btnConnectClick();
     ASSERT_TRUE(s.Idle()) << s.Log() << server.Describe();
     const std::string chosen = s.local.path() + "/in/";
-    s.main.Queue.Add({qkFolderDownload, "/evil/", "", chosen + "evil/"});
+    s.main.Enqueue({qkFolderDownload, "/evil/", "", chosen + "evil/"});
     s.main.StartQueueRun();
     ASSERT_TRUE(s.Idle()) << s.Log() << server.Describe();
     EXPECT_TRUE(server.WaitFinished(5000)) << server.Describe();
@@ -264,7 +254,7 @@ TEST(TransferRun, AHostileListingNeverWritesOutsideTheChosenFolder) {
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::string>{"in", "in/evil", "in/evil/ok.bin"}));
     EXPECT_FALSE(FileExists("/tmp/quillon-hostile-x"));
-    EXPECT_EQ(s.main.RunFailures, 0);
+    EXPECT_EQ(s.main.RunFailures(), 0);
 }
 
 // Every duplicate rule, both ways: the target holds the first bytes of the file (or all of it),
@@ -310,10 +300,10 @@ TEST(TransferRun, EachDuplicateRuleDownAndUp) {
                 ASSERT_EQ(::stat((root + "/upload").c_str(), &folder), 0);
                 ASSERT_EQ(::chown((root + "/upload/" + name).c_str(), folder.st_uid, folder.st_gid),
                           0);
-                s.main.Queue.Add(
+                s.main.Enqueue(
                     {qkFileUpload, s.local.Write(name, whole), "1,000", "/upload/" + name});
             } else {
-                s.main.Queue.Add(
+                s.main.Enqueue(
                     {qkFileDownload, "/bin/random-1000.bin", "1,000", s.local.Write(name, prefix)});
             }
             s.main.StartQueueRun();
@@ -329,7 +319,7 @@ TEST(TransferRun, EachDuplicateRuleDownAndUp) {
                 EXPECT_EQ(result, prefix);
             }
             EXPECT_EQ(s.ui.duplicateQuestions.size(), c.asked ? 1u : 0u);
-            EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
+            EXPECT_EQ(s.main.RunFailures(), 0) << s.Log();
             if (upload) ::unlink((root + "/upload/" + name).c_str());
         }
     }
@@ -360,9 +350,9 @@ TEST(TransferRun, TheSkipListWithAndWithoutFolders) {
         s.settings.skipNull = s.settings.skipDir = c.skipNullAndDir;
         ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
         ASSERT_TRUE(s.Connect()) << s.Log();
-        s.main.Queue.Add({qkFolderDownload, "/dir1/", "", s.local.path() + "/t/dir1/"});
-        s.main.Queue.Add({qkFileDownload, "/empty.bin", "0", s.local.path() + "/t/empty.bin"});
-        s.main.Queue.Add({qkFolderDownload, "/emptydir/", "", s.local.path() + "/t/emptydir/"});
+        s.main.Enqueue({qkFolderDownload, "/dir1/", "", s.local.path() + "/t/dir1/"});
+        s.main.Enqueue({qkFileDownload, "/empty.bin", "0", s.local.path() + "/t/empty.bin"});
+        s.main.Enqueue({qkFolderDownload, "/emptydir/", "", s.local.path() + "/t/emptydir/"});
         s.main.StartQueueRun();
         ASSERT_TRUE(s.Idle()) << s.Log();
         std::vector<std::string> present;
@@ -371,7 +361,7 @@ TEST(TransferRun, TheSkipListWithAndWithoutFolders) {
         std::sort(present.begin(), present.end());
         EXPECT_EQ(present, c.present) << s.Log();
         EXPECT_TRUE(s.ui.Logged("跳过文件: one.txt")) << s.Log();
-        EXPECT_EQ(s.main.RunFailures, 0) << s.Log();
+        EXPECT_EQ(s.main.RunFailures(), 0) << s.Log();
     }
 }
 
@@ -389,25 +379,26 @@ TEST(TransferRun, AbortMidTreeKeepsTheRestQueuedAndTheSessionUsable) {
     }
     ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
     ASSERT_TRUE(s.Connect(Pyftpdlib(), "slow", "pw")) << s.Log();
-    s.main.Queue.Add({qkFolderDownload, folder + "/", "", s.local.path() + "/got/"});
+    s.main.Enqueue({qkFolderDownload, folder + "/", "", s.local.path() + "/got/"});
     s.main.StartQueueRun();
     ASSERT_TRUE(s.loop.RunUntil(
         [&] {
-            return s.main.FTP.BytesTransferred > 0 && s.main.FTP.PendingOperation() == poDownload;
+            return s.main.Engine().BytesTransferred > 0 &&
+                   s.main.Engine().PendingOperation() == poDownload;
         },
         10000))
         << s.Log();
     s.main.Abort();
     ASSERT_TRUE(s.Idle()) << s.Log();
     EXPECT_TRUE(s.ui.Logged("中断操作")) << s.Log();
-    ASSERT_EQ(s.main.Queue.Count(), 2u) << "the aborted file is not done: it stays queued";
-    EXPECT_EQ(s.main.Queue[0].Source, folder + "/a.bin");
+    ASSERT_EQ(s.main.Queue().Count(), 2u) << "the aborted file is not done: it stays queued";
+    EXPECT_EQ(s.main.Queue()[0].Source, folder + "/a.bin");
     EXPECT_LT(FileSize(s.local.File("got/a.bin")), 256 * 1024);
     EXPECT_EQ(s.ui.transferDisplay.back(), false);
     // The session is in step: a listing works.
     s.main.RefreshRemote();
     ASSERT_TRUE(s.Idle()) << s.Log();
-    EXPECT_TRUE(s.main.LastListingSucceeded) << s.Log();
+    EXPECT_TRUE(s.main.LastListingSucceeded()) << s.Log();
     std::filesystem::remove_all(ServerRoot(Pyftpdlib()) + folder);
 }
 
