@@ -20,6 +20,7 @@
 #include "listing/Parser.h"
 #include "qt/QtEventLoop.h"
 #include "session/MainForm.h"
+#include "support/FakeFtpServer.h"
 #include "support/ListingSamples.h"
 #include "ui/ListingCache.h"
 #include "ui/RemotePane.h"
@@ -38,6 +39,7 @@ struct ShownWindow {
     GuiUserInterface ui;
     TfrmMain main{loop, ui, settings, nullptr, nullptr, data.path().toStdString() + "/"};
     MainWindow window{main, ui, settings, nullptr};
+    quillon::test::FakeFtpServer server;
 
     ShownWindow() {
         main.Start();
@@ -46,20 +48,31 @@ struct ShownWindow {
         QApplication::processEvents();
     }
 
-    // Lists the directory once, as a LIST reply arriving from the server, which fills the cache.
+    // Logs in to a scripted server on loopback that starts the session in path and lists it once:
+    // the listing fills the cache.
     bool ListFromServer(const std::string& path, const std::vector<std::string>& lines) {
-        main.Remote.BeginListing(path, true);
-        for (const auto& line : lines)
-            main.Remote.AddListingLine(ftpstUNIX, line, main.RemoteRules);
-        std::string directory = path;
-        main.Remote.FinishListing(directory, false, true);
-        return main.ListingCache.Contains(path);
+        using namespace quillon::test::script;
+        std::string listing;
+        for (const auto& line : lines) listing += line + "\r\n";
+        const std::uint16_t data = server.OpenDataListener();
+        server.Run({Send("220 hi\r\n"), ExpectThenSend("USER *", "230 ok\r\n"),
+                    ExpectThenSend("SYST", "215 UNIX\r\n"),
+                    ExpectThenSend("REST 100", "500 no\r\n"),
+                    ExpectThenSend("PWD", "257 \"" + path + "\"\r\n"),
+                    ExpectThenSend("TYPE A", "200 ok\r\n"),
+                    ExpectThenSend("PASV", quillon::test::PasvReply(data)), AcceptData(),
+                    ExpectThenSend("LIST", "150 here\r\n"), SendData(listing), CloseData(),
+                    Send("226 done\r\n"), Expect("QUIT")});
+        settings.usePasv = true;
+        main.ServerTextEdited("127.0.0.1:" + std::to_string(server.port()));
+        main.btnConnectClick();
+        for (int waited = 0; main.State != ssIdle && waited < 30000; waited += 10)
+            loop.RunUntil([this] { return main.State == ssIdle; }, 10);
+        return main.State == ssIdle && main.Panes().ListingCache.Contains(path);
     }
 
     // Going back to the directory: the controller's refresh finds it in the cache.
-    void ShowFromCache(const std::string& path) {
-        main.SetState(ssIdle);
-        main.FTP.InitialDirectory = path;
+    void ShowFromCache() {
         main.RefreshRemote();
         // Runs the view's delayed layout and the posted repaint, as the event loop would.
         QApplication::processEvents();
@@ -80,7 +93,7 @@ void BM_RemoteListingFromCache(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        shown.ShowFromCache(path);
+        shown.ShowFromCache();
         // A grab paints the whole pane now, whatever the platform decided about exposure.
         QPixmap picture = shown.window.RemotePane()->grab();
         benchmark::DoNotOptimize(picture);
@@ -88,7 +101,7 @@ void BM_RemoteListingFromCache(benchmark::State& state) {
     // Every entry plus the parent row, shown from the cache (no server was ever asked), and the
     // session back to idle as after a real refresh.
     if (shown.window.RemoteModel().rowCount() != kListingEntries + 1 ||
-        shown.main.FTP.Listing.size() != static_cast<std::size_t>(kListingEntries) ||
+        shown.main.Engine().Listing.size() != static_cast<std::size_t>(kListingEntries) ||
         shown.main.State != ssIdle) {
         state.SkipWithError("the pane does not show the whole listing");
         return;
@@ -157,7 +170,7 @@ std::vector<std::string> LogLines(int count) {
 // The log window of the main window: each line goes the way the session logs it (controller ->
 // store -> user interface -> console).
 struct ShownConsole : ShownWindow {
-    explicit ShownConsole(int maxRecords) { main.Memo1.SetMaxRecords(maxRecords); }
+    explicit ShownConsole(int maxRecords) { main.Console().SetMaxRecords(maxRecords); }
 
     void Append(const std::string& text, std::size_t i) {
         main.LogLine(text, static_cast<int>(i % 4));
@@ -190,8 +203,8 @@ void BM_ConsoleAppend(benchmark::State& state) {
         }
         QApplication::processEvents();
     }
-    if (console.main.Memo1.LineCount() != prefill + lines.size() ||
-        console.main.Memo1.ScrollPos() != console.main.Memo1.TotalRows()) {
+    if (console.main.Console().LineCount() != prefill + lines.size() ||
+        console.main.Console().ScrollPos() != console.main.Console().TotalRows()) {
         state.SkipWithError("the console did not keep every line or stopped following");
         return;
     }
@@ -222,7 +235,7 @@ void BM_ConsoleAppendDefaultBound(benchmark::State& state) {
             QApplication::processEvents();
         }
     }
-    if (console.main.Memo1.LineCount() > 500 || console.main.Memo1.LineCount() < 490) {
+    if (console.main.Console().LineCount() > 500 || console.main.Console().LineCount() < 490) {
         state.SkipWithError("the store was not held at its bound");
         return;
     }

@@ -410,10 +410,14 @@ void TFTPclient::DispatchReply(const std::string& line) {
             }
             break;
         case csRest:
-            if (line[0] == '5') {
-                ResumePos = 0;
-                if (op_.kind == poDownload) PrepareDownloadFile(false);
+            if (line[0] == '5' && op_.kind == poDownload) {
+                // Starting over would throw away the part the user already has: the file stays
+                // as it is and the download fails.
+                ResumeRefusedEnd();
+                break;
             }
+            // An upload that cannot be resumed goes whole: the local file is its source.
+            if (line[0] == '5') ResumePos = 0;
             SendTransferCommand();
             break;
         case csTransfer:

@@ -99,6 +99,9 @@ class TFTPclient : public TCustomQuillSocket {
     bool DataDone() const { return op_.dataDone; }
     bool ReplyDone() const { return op_.replyDone; }
     bool Aborting() const { return op_.aborting; }
+    // The last download asked to resume and the server refused (REST or RETR): the local file was
+    // kept as it was, and nothing was transferred.
+    bool ResumeRefused() const { return op_.resumeRefused; }
     PendingOperations PendingOperation() const { return op_.kind; }
     // Every operation the client begins gets the next serial number; a completion names the
     // operation it ends by its serial, so a completion that arrives after another operation has
@@ -171,7 +174,8 @@ class TFTPclient : public TCustomQuillSocket {
     // only read the control connection between blocks.
     void AbortUrgent();
     static std::int64_t LocalFileSize(const std::string& fileName);
-    // fileName with ? " * : < > | in its last component replaced by "_".
+    // fileName with a NUL in its last component replaced by "_" (every other byte but "/" may be
+    // part of a local name).
     static std::string SafeLocalName(const std::string& fileName);
 
     // ---- single commands -------------------------------------------------------------------
@@ -207,6 +211,7 @@ class TFTPclient : public TCustomQuillSocket {
         bool dataFailed = false;  // the data connection broke off before its end
         bool uploadWaitsForCommand = false;
         bool fromScript = false;
+        bool resumeRefused = false;
         bool ended = false;  // its completion has been posted
         std::int64_t packetCount = 0;
         std::string renameTo;
@@ -264,6 +269,8 @@ class TFTPclient : public TCustomQuillSocket {
     void HandleTransferReply(const std::string& line);
     void TransferReplyDone();
     void EndTransfer();
+    // A download that was to resume ends failed, its local file untouched.
+    void ResumeRefusedEnd();
     void DataClosed();
     void DataConnectionFailed(bool afterReply);
     void DataTimeout();

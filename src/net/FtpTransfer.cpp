@@ -19,24 +19,13 @@ std::int64_t TFTPclient::LocalFileSize(const std::string& fileName) {
 }
 
 std::string TFTPclient::SafeLocalName(const std::string& fileName) {
+    // On this system a name may hold every byte but "/" and NUL: ":", "?", "*", quotes, "<",
+    // ">", "|" and the backslash stay as the server names them, so two remote names never become
+    // one local name here. A NUL (which would cut the name short) becomes "_".
     std::string result = fileName;
-    size_t slash = result.find_last_of("/\\");
-    size_t start = slash == std::string::npos ? 0 : slash + 1;
-    for (size_t i = start; i < result.size(); ++i) {
-        switch (result[i]) {
-            case '?':
-            case '"':
-            case '*':
-            case ':':
-            case '<':
-            case '>':
-            case '|':
-                result[i] = '_';
-                break;
-            default:
-                break;
-        }
-    }
+    const size_t slash = result.rfind('/');
+    for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < result.size(); ++i)
+        if (result[i] == '\0') result[i] = '_';
     return result;
 }
 
@@ -298,8 +287,13 @@ void TFTPclient::HandleTransferReply(const std::string& line) {
             DataConnectionFailed(true);
             return;
         case '5':
-            if (op_.kind == poDownload) {
+            if (op_.kind == poDownload && ResumePos > 0) {
+                // A refused resume (the local file may be longer than the server's): the part
+                // the user has is kept.
+                ResumeRefusedEnd();
+            } else if (op_.kind == poDownload) {
                 dataSocket_.Disconnect();  // closes the receive file
+                // Only the empty file this download created goes.
                 quillon::DeleteFile(LocalFile);
                 success_ = false;
                 EndTransfer();
@@ -320,6 +314,14 @@ void TFTPclient::HandleTransferReply(const std::string& line) {
         default:
             return;
     }
+}
+
+void TFTPclient::ResumeRefusedEnd() {
+    op_.resumeRefused = true;
+    dataSocket_.Disconnect();
+    listenSocket_.Disconnect();
+    success_ = false;
+    EndTransfer();
 }
 
 void TFTPclient::EndTransfer() {

@@ -23,6 +23,7 @@
 #include "settings/Settings.h"
 #include "sites/SiteStore.h"
 #include "sites/SitesMenu.h"
+#include "transfer/FolderExpansion.h"
 #include "transfer/Queue.h"
 #include "transfer/QueueBuilding.h"
 #include "transfer/QueueLog.h"
@@ -79,6 +80,9 @@ struct TLinkTrailEntry {
 
 // How the preparation of a queue entry's transfer went.
 enum class TEntryStart : std::uint8_t { Started, Skipped, RunCancelled };
+
+// How a file's transfer ended for the run.
+enum class TFileEnd : std::uint8_t { Done, Failed, Aborted };
 
 inline constexpr const char* kProgramTitle = "Quillon 2.7.6";
 
@@ -465,16 +469,20 @@ class TfrmMain {
     TEntryStart UploadHead(bool resumedBatch);
     // The head folder entry, listed, is replaced by the entries of its rows.
     void ExpandRemoteFolder();
-    void ExpandLocalFolder();
+    // rows: what the folder held when its entry started.
+    void ExpandLocalFolder(const std::vector<TFolderRow>& rows);
+    std::vector<TFolderRow> LocalFolderRows(const std::string& folder) const;
     void RemoveHead();
     // Logs the skip and takes the head entry from the queue.
     void SkipHead(const std::string& word, const std::string& text);
     // A folder entry the skip list names is skipped (true).
     bool SkippedFolder(const TQueueEntry& entry);
-    // The bookkeeping of a file's end: log, failures, statistics, dates. False when the run was
-    // aborted during the file.
-    bool DownloadEnded();
-    bool UploadEnded();
+    // The bookkeeping of a file's end: log, failures, statistics, dates. transferred: the
+    // transfer's own verdict (a file whose final reply never came is taken as transferred); a
+    // download shorter than its known size is incomplete whatever the server said.
+    TFileEnd FileEnded(bool upload, bool transferred);
+    // A binary download shorter than the size the listing or the server gave (logged).
+    bool DownloadCameShort();
     bool RunEndsAwayFromBase() const;
     // The end of a run apart from where the session goes next.
     void CloseRun();
@@ -514,7 +522,7 @@ class TfrmMain {
     // The transfer log that failed once; it stays off for the rest of the program's run.
     std::string transferLogGivenUp_;
     std::string fileStartTime_;  // the start of the file in progress, for the log
-    void LogTransfer(bool upload);
+    void LogTransfer(bool upload, bool complete);
     SiteStore* sites_;
     ConnectionHistory* history_;
     std::string dataDirectory_;

@@ -1,5 +1,7 @@
 #include "session/QueueRunOperation.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "platform/Locale.h"
@@ -12,16 +14,11 @@
 #include "transfer/QueueTotals.h"
 #include "transfer/SkipRules.h"
 #include "transfer/TransferMode.h"
+#include "ui/LocalPane.h"
 
 namespace quillon {
 
 namespace {
-
-bool HasRows(const TQuillListView& view) {
-    for (size_t i = 0; i < view.Count(); ++i)
-        if (view.Row(i).Caption != "..") return true;
-    return false;
-}
 
 // A transfer in progress is stopped at the server; some servers only hear a plain ABOR.
 void AbortTransfer(TfrmMain& main, TFTPclient& engine) {
@@ -158,26 +155,45 @@ void TQueueEntryOperation::Start() {
             else
                 StartTransfer();
             return;
-        case qkFolderUpload:
+        case qkFolderUpload: {
             if (m.SkippedFolder(entry)) {
                 End(TOperationResult::Success());
                 return;
             }
             m.SetState(ssSending);
             run_.NoteUpload();
-            remoteFolder_ = ExcludeTrailingSlash(entry.Target.rfind("~/", 0) == 0
-                                                     ? m.remoteBase_ + entry.Target.substr(2)
-                                                     : entry.Target);
-            m.localDirectory_ = IncludeTrailingSeparator(entry.Source);
-            m.RefreshLocal();
-            if (!HasRows(m.panes_.LocalView) && m.settings_.skipDir) {
-                m.SkipHead("空目录", m.localDirectory_);
+            const std::string source = IncludeTrailingSeparator(entry.Source);
+            struct stat folder {};
+            if (!DirectoryReadable(source) || ::stat(source.c_str(), &folder) != 0) {
+                // Never another folder in its place: the entry fails.
+                Fail("错误: 无法读取本地目录, 跳过: " + source, source);
+                return;
+            }
+            if (!run_.FirstUploadOf(folder.st_dev, folder.st_ino)) {
+                m.SkipHead("目录 (链接指向已上传的目录)", source);
                 End(TOperationResult::Success());
                 return;
             }
+            localRows_ = m.LocalFolderRows(source);
+            m.localDirectory_ = source;
+            m.RefreshLocal();
+            if (localRows_.empty() && m.settings_.skipDir) {
+                m.SkipHead("空目录", source);
+                End(TOperationResult::Success());
+                return;
+            }
+            // The name the folder is made under is the one entered: the case rule applies to the
+            // new folder's own name once, here.
+            const std::string target = ExcludeTrailingSlash(
+                entry.Target.rfind("~/", 0) == 0 ? m.remoteBase_ + entry.Target.substr(2)
+                                                 : entry.Target);
+            remoteFolder_ =
+                IncludeTrailingSeparator(ExtractFileDir(target)) +
+                ApplyNameCase(std::string(ExtractFileName(target)), m.settings_.forceLowerCase);
             step_ = TStep::MakeFolder;
-            m.FTP.MakeDir(ApplyNameCase(remoteFolder_, m.settings_.forceLowerCase));
+            m.FTP.MakeDir(remoteFolder_);
             return;
+        }
         case qkFileUpload: {
             m.SetState(ssSending);
             run_.NoteUpload();
@@ -224,17 +240,17 @@ void TQueueEntryOperation::FolderEntered(bool entered) {
         StartChild(std::make_unique<TListOperation>(m, TListOperation::TMode::AsSettingsSay));
         return;
     }
+    // The folder cannot be entered: nothing of the entry may go anywhere else, so it fails and
+    // the run goes on.
     const TQueueEntry& entry = m.queue_[0];
-    if (entry.Kind == qkFolderDownload) {
-        // A folder to download that cannot be entered is skipped; the run goes on.
-        m.RemoveHead();
-        End(TOperationResult::Success());
-        return;
-    }
-    // The folder of a file to transfer cannot be entered: the entry fails, the run goes on.
-    const std::string line = "错误: 无法进入目录, 跳过: " + entry.Source;
+    const std::string folder = entry.Kind == qkFolderUpload ? remoteFolder_ : entry.Source;
+    Fail("错误: 无法进入目录, 跳过: " + folder, entry.Source);
+}
+
+void TQueueEntryOperation::Fail(const std::string& line, const std::string& path) {
+    TfrmMain& m = main_;
     m.LogLine(line, lcError);
-    m.CountFailure(entry.Source);
+    m.CountFailure(path);
     m.RemoveHead();
     End(TOperationResult::Failure(line));
 }
@@ -242,6 +258,12 @@ void TQueueEntryOperation::FolderEntered(bool entered) {
 void TQueueEntryOperation::ChildEnded(TOperation&, const TOperationResult& result) {
     if (result.outcome == TOutcome::Cancelled) {
         End(result);
+        return;
+    }
+    // A folder whose listing failed is not known to be empty: taking it as empty would report a
+    // tree as done that never came.
+    if (!result.Ok() && main_.queue_[0].Kind == qkFolderDownload) {
+        Fail("错误: 无法列出目录, 跳过: " + main_.queue_[0].Source, main_.queue_[0].Source);
         return;
     }
     FolderListed();
@@ -255,7 +277,7 @@ void TQueueEntryOperation::FolderListed() {
             End(TOperationResult::Success());
             return;
         case qkFolderUpload:
-            m.ExpandLocalFolder();
+            m.ExpandLocalFolder(localRows_);
             End(TOperationResult::Success());
             return;
         case qkFileDownload:
@@ -287,13 +309,14 @@ void TQueueEntryOperation::StartTransfer() {
 
 void TQueueEntryOperation::TransferEnded(bool upload) {
     TfrmMain& m = main_;
-    const bool succeeded = m.FTP.Success();
+    const TFileEnd end = m.FileEnded(upload, m.FTP.Success());
     // Aborted: the entry stays queued for a later run.
-    if (!(upload ? m.UploadEnded() : m.DownloadEnded())) {
+    if (end == TFileEnd::Aborted) {
         m.RefreshLocal();
         End(TOperationResult::Cancelled());
         return;
     }
+    const bool succeeded = end == TFileEnd::Done;
     m.RemoveHead();
     if (!upload && m.settings_.receiveRefresh) m.RefreshLocal();
     End(succeeded ? TOperationResult::Success()
@@ -339,7 +362,7 @@ void TDirectDownloadOperation::Start() {
 void TDirectDownloadOperation::EngineEvent(TEngineEvent event) {
     if (event != TEngineEvent::FileReceived || !transferring_) return;
     transferring_ = false;
-    if (!main_.DownloadEnded()) NoteCancelled();
+    if (main_.FileEnded(false, main_.FTP.Success()) == TFileEnd::Aborted) NoteCancelled();
     main_.RefreshLocal();
     Finish();
 }

@@ -5,9 +5,14 @@
 // engine reaches the entry that asked for it, and every entry's end reaches the run, which decides
 // what comes next; when the queue is done, halted or the run cancelled, the run goes back to the
 // folder it started in and ends with the failures it counted.
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "session/Operation.h"
+#include "transfer/FolderExpansion.h"
 
 namespace quillon {
 
@@ -24,6 +29,11 @@ class TRunOperation : public TOperation {
     // is given up as it is), the remote folder listed again, and the run goes on with the file
     // resumed, or ends when nothing is left to do.
     void RebuildConnection(bool thenEnd);
+    // A local folder (its device and inode) is uploaded for the first time in this run; false
+    // when a link leads back into one already taken, which would repeat it without end.
+    bool FirstUploadOf(std::uint64_t device, std::uint64_t inode) {
+        return uploadedFolders_.insert({device, inode}).second;
+    }
 
   protected:
     explicit TRunOperation(TfrmMain& main) : main_(main) {}
@@ -47,6 +57,7 @@ class TRunOperation : public TOperation {
     bool returning_ = false;
     bool cancelled_ = false;
     bool uploaded_ = false;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> uploadedFolders_;
 };
 
 class TQueueRunOperation final : public TRunOperation {
@@ -89,14 +100,18 @@ class TQueueEntryOperation final : public TOperation {
     void FolderListed();
     void StartTransfer();
     void TransferEnded(bool upload);
+    // The entry cannot be done: it fails with the line (logged), and the run goes on.
+    void Fail(const std::string& line, const std::string& path);
 
     TfrmMain& main_;
     TRunOperation& run_;
     bool resumedBatch_;
     bool transferStarted_ = false;
     TStep step_ = TStep::EnterFolder;
-    // Where a folder upload goes on the server.
+    // Where a folder upload goes on the server, and what it holds (read from the folder itself
+    // when the entry starts: the local pane shows whatever the user browses meanwhile).
     std::string remoteFolder_;
+    std::vector<TFolderRow> localRows_;
 };
 
 // One file outside the queue ("手动下载"): the queue's entries stay as they are.

@@ -78,6 +78,8 @@ void TfrmMain::TransferTimerTick(std::uint32_t now) {
         case TWatchVerdict::FileFinished:
             LogLine("传输的最终响应没有到达; 文件视为完成, 重新连接.", lcError);
             StopTransferTimer();
+            // Its data came whole: it is logged and counted like any finished file.
+            FileEnded(State == ssSending, true);
             if (!FileOutsideQueue()) RemoveHead();
             // The connection still waits for a reply that is not coming and would take the next
             // command's reply for it: it is rebuilt even when nothing is left to transfer.

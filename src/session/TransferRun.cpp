@@ -22,6 +22,7 @@
 #include "transfer/SkipRules.h"
 #include "transfer/TransferLog.h"
 #include "transfer/TransferMode.h"
+#include "ui/LocalPane.h"
 
 namespace quillon {
 
@@ -172,12 +173,21 @@ void TfrmMain::ExpandRemoteFolder() {
     queue_.InsertAtHead(addition.entries);
 }
 
-void TfrmMain::ExpandLocalFolder() {
+std::vector<TFolderRow> TfrmMain::LocalFolderRows(const std::string& folder) const {
+    // The rows the local pane would show of the folder, under the same filter.
+    TLocalFillRules rules;
+    rules.FilterMask = sessionOptions_.localFilter;
+    rules.FilterDirectories = panes_.RemoteRules.FilterDirectories;
+    TQuillListView rows;
+    AddLocalRows(rows, folder, EnumerateDirectory(folder), rules);
+    return FolderRows(rows);
+}
+
+void TfrmMain::ExpandLocalFolder(const std::vector<TFolderRow>& rows) {
     const TQueueEntry folder = queue_[0];
     RemoveHead();
-    const std::vector<TFolderRow> rows = FolderRows(panes_.LocalView);
     TQueueEntry here = folder;
-    here.Source = localDirectory_;
+    here.Source = IncludeTrailingSeparator(folder.Source);
     here.Target = IncludeTrailingSeparator(remoteDirectory_);
     TQueueAddition addition = ExpandFolder(here, rows);
     LogQueueLines(addition.log);
@@ -186,11 +196,16 @@ void TfrmMain::ExpandLocalFolder() {
 
 TEntryStart TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
                                        const std::string& targetDate, bool resumedBatch) {
+    // Resuming adds the rest of the source to a shorter target: a target as long as the source
+    // has nothing left to come, a longer one is another file. An unknown source size leaves the
+    // server to say.
+    const bool resumable =
+        FTP.ResumeSupported && (currentFileSize_ <= 0 || targetSize < currentFileSize_);
     TDuplicateInput input;
     input.mode = upload ? settings_.uploadMode : settings_.resumeMode;
     input.answerForAll = duplicateAnswer_;
     input.resumingBatch = resumedBatch;
-    input.resumeSupported = FTP.ResumeSupported;
+    input.resumeSupported = resumable;
     input.scriptRunning = ScriptRunning();
     input.targetSize = targetSize;
     input.sourceSize = currentFileSize_;
@@ -206,7 +221,7 @@ TEntryStart TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
                                              listed ? listed->DateText : std::string());
         facts.targetLine = DuplicateFileLine(upload, FormatThousands(targetSize), targetDate);
         facts.renameFrom = upload ? FTP.RemoteFile : FTP.LocalFile;
-        facts.resumeSupported = FTP.ResumeSupported;
+        facts.resumeSupported = resumable;
         facts.countdown = settings_.dialogTimer;
         std::string newName;
         const TDuplicateChoice choice = ui_.AskDuplicate(facts, newName);
@@ -321,36 +336,45 @@ TEntryStart TfrmMain::UploadHead(bool resumedBatch) {
     return TEntryStart::Started;
 }
 
-void TfrmMain::LogTransfer(bool upload) {
+void TfrmMain::LogTransfer(bool upload, bool complete) {
     const std::string& path = settings_.transferLogFile;
     if (path.empty() || path == transferLogGivenUp_) return;
     TTransferLog log(path);
     log.Append({upload, FTP.RemoteFile, FTP.BytesTransferred, FTP.LocalHost(), FTP.FtpServer,
-                fileStartTime_, FTP.ElapsedMs, FTP.Success()});
+                fileStartTime_, FTP.ElapsedMs, complete});
     if (!log.Enabled()) transferLogGivenUp_ = path;
 }
 
-bool TfrmMain::DownloadEnded() {
-    LogTransfer(false);
-    if (!FTP.Success()) CountFailure(FTP.RemoteFile);
-    if (State != ssReceiving) return false;
-    if (FTP.Success() && !currentSite_.empty() && sites_)
-        sites_->RecordTransfer(currentSite_, TransferDirection::Download, FTP.BytesTransferred);
-    if (FTP.Success() && settings_.preserveDate) {
-        if (const TPaneRow* row = RowNamed(panes_.RemoteView, FTP.RemoteFile))
-            PreserveRemoteDate(FTP.LocalFile, row->DateText);
-    }
+bool TfrmMain::DownloadCameShort() {
+    // A text transfer changes line ends on the way, so its byte count says nothing.
+    if (currentFileSize_ <= 0 || FTP.TransferMode == AsciiTransfer) return false;
+    const std::int64_t received = TFTPclient::LocalFileSize(FTP.LocalFile);
+    if (received >= currentFileSize_) return false;
+    LogLine("错误: 文件不完整 (" + FormatThousands(received) + " / " +
+                FormatThousands(currentFileSize_) + " 字节): " + FTP.LocalFile,
+            lcError);
     return true;
 }
 
-bool TfrmMain::UploadEnded() {
-    LogTransfer(true);
-    if (!FTP.Success()) CountFailure(FTP.RemoteFile);
-    if (State != ssSending) return false;
-    if (FTP.Success() && !currentSite_.empty() && sites_)
-        sites_->RecordTransfer(currentSite_, TransferDirection::Upload, FTP.BytesTransferred);
-    if (moveAfterUpload_ && FTP.Success()) quillon::DeleteFile(FTP.LocalFile);
-    return true;
+TFileEnd TfrmMain::FileEnded(bool upload, bool transferred) {
+    if (!upload && FTP.ResumeRefused())
+        LogLine("错误: 服务器拒绝续传, 本地文件保持不变: " + FTP.LocalFile, lcError);
+    const bool complete = transferred && (upload || !DownloadCameShort());
+    LogTransfer(upload, complete);
+    if (!complete) CountFailure(FTP.RemoteFile);
+    if (State != (upload ? ssSending : ssReceiving)) return TFileEnd::Aborted;
+    if (!complete) return TFileEnd::Failed;
+    if (!currentSite_.empty() && sites_)
+        sites_->RecordTransfer(currentSite_,
+                               upload ? TransferDirection::Upload : TransferDirection::Download,
+                               FTP.BytesTransferred);
+    if (!upload && settings_.preserveDate) {
+        if (const TPaneRow* row = RowNamed(panes_.RemoteView, FTP.RemoteFile))
+            PreserveRemoteDate(FTP.LocalFile, row->DateText);
+    }
+    // Only a file the server confirmed is taken away from its source.
+    if (upload && moveAfterUpload_ && FTP.Success()) quillon::DeleteFile(FTP.LocalFile);
+    return TFileEnd::Done;
 }
 
 bool TfrmMain::RunEndsAwayFromBase() const {

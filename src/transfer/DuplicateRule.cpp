@@ -7,7 +7,10 @@ TDuplicateAction DuplicateAction(const TDuplicateInput& in) {
     if (in.resumingBatch && in.resumeSupported) return TDuplicateAction::Resume;
     switch (in.mode) {
         case 1:
-            return TDuplicateAction::Resume;
+            // A target that cannot be resumed (the server cannot, or the target is not shorter
+            // than its source) is the user's to decide, as with no rule.
+            if (in.resumeSupported) return TDuplicateAction::Resume;
+            break;
         case 2:
             return TDuplicateAction::Overwrite;
         case 3:
@@ -16,10 +19,11 @@ TDuplicateAction DuplicateAction(const TDuplicateInput& in) {
             return in.targetSize >= in.sourceSize ? TDuplicateAction::Skip
                                                   : TDuplicateAction::Resume;
         default:
-            if (in.answerForAll == 1) return TDuplicateAction::Skip;
-            if (in.scriptRunning) return TDuplicateAction::Overwrite;
-            return TDuplicateAction::Ask;
+            break;
     }
+    if (in.answerForAll == 1) return TDuplicateAction::Skip;
+    if (in.scriptRunning) return TDuplicateAction::Overwrite;
+    return TDuplicateAction::Ask;
 }
 
 }  // namespace quillon

@@ -203,30 +203,25 @@ std::vector<ProtocolCase> Cases() {
          false,
          {feDataConnectFailed}},
 
-        {"a refused REST starts the download over",
+        {"a refused REST fails the download and keeps the local file",
          [](const FakeSession& s) {
              return std::vector<FakeStep>{ExpectThenSend("TYPE I", "200 ok\r\n"),
-                                          ExpectThenSend("PASV", s.Pasv()),
-                                          AcceptData(),
-                                          ExpectThenSend("REST 5", "502 no restarts\r\n"),
-                                          ExpectThenSend("RETR f", "150 go\r\n"),
-                                          SendData("0123456789"),
-                                          CloseData(),
-                                          Send("226 ok\r\n")};
+                                          ExpectThenSend("PASV", s.Pasv()), AcceptData(),
+                                          ExpectThenSend("REST 5", "502 no restarts\r\n")};
          },
          [](FakeSession& s) {
              s.dir.Write("f", "stale");
              Download(s, "f", true);
          },
          "received",
-         true,
+         false,
          {},
          [](FakeSession& s) {
-             EXPECT_EQ(s.dir.Read("f"), "0123456789");
-             EXPECT_EQ(s.h.ftp.ResumePos, 0);
+             EXPECT_EQ(s.dir.Read("f"), "stale");
+             EXPECT_TRUE(s.h.ftp.ResumeRefused());
          }},
 
-        {"a refused RETR of a resumed file deletes the partial file",
+        {"a refused RETR of a resumed file keeps the partial file",
          [](const FakeSession& s) {
              return std::vector<FakeStep>{ExpectThenSend("TYPE I", "200 ok\r\n"),
                                           ExpectThenSend("PASV", s.Pasv()), AcceptData(),
@@ -240,7 +235,10 @@ std::vector<ProtocolCase> Cases() {
          "received",
          false,
          {},
-         [](FakeSession& s) { EXPECT_FALSE(FileExists(s.dir.File("f"))); }},
+         [](FakeSession& s) {
+             EXPECT_EQ(s.dir.Read("f"), "partial");
+             EXPECT_TRUE(s.h.ftp.ResumeRefused());
+         }},
 
         {"a refused LIST -al falls back to LIST; a last line without its end is kept",
          [](const FakeSession& s) {

@@ -188,8 +188,10 @@ TEST(PasvText, AddressesPortsAndSizes) {
     EXPECT_FALSE(SizeFromOpeningReply("150 Here comes the directory listing."));
     EXPECT_FALSE(SizeFromOpeningReply("150 Opening (12.5 kbytes)"));
     EXPECT_EQ(SizeFromOpeningReply("150 (1234)"), "1234)") << "everything up to a blank is taken";
-    EXPECT_EQ(TFTPclient::SafeLocalName("/tmp/a:b/c?d*e\"f<g>h|i.txt"),
-              "/tmp/a:b/c_d_e_f_g_h_i.txt");
+    EXPECT_EQ(TFTPclient::SafeLocalName("/tmp/a:b/c?d*e\"f<g>h|i\\j.txt"),
+              "/tmp/a:b/c?d*e\"f<g>h|i\\j.txt")
+        << "only / and NUL cannot be part of a name here";
+    EXPECT_EQ(TFTPclient::SafeLocalName(std::string("/tmp/a\0b", 8)), "/tmp/a_b");
 }
 
 TEST(FaultServerTransfers, DownloadsThatEndBadly) {

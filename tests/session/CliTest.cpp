@@ -141,7 +141,9 @@ TEST(QuillonCli, QueueFilesAreConvertedLoadedAndRun) {
     CliRun connected = RunCli("--queue " + siteQueue, home);
     EXPECT_EQ(connected.status, 3) << connected.errors;
     EXPECT_NE(connected.errors.find("230 "), std::string::npos) << connected.errors;
-    EXPECT_NE(connected.errors.find("of the files failed:\nquillon-cli:   /pub/文件.txt"),
+    // A folder that cannot be entered is a failed entry like a file that cannot be reached.
+    EXPECT_NE(connected.errors.find("2 of the files failed:\nquillon-cli:   /pub/a dir/\n"
+                                    "quillon-cli:   /pub/文件.txt"),
               std::string::npos)
         << connected.errors;
 

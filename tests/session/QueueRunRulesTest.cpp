@@ -346,7 +346,6 @@ TEST(QueueRunRules, TheDuplicateRuleSeesTheNameTheFileIsWrittenUnder) {
     } cases[] = {
         {"HELLO-CASE.txt", "hello-case.txt", 2},
         {"hello-case.txt", "HELLO-CASE.TXT", 1},
-        {"hello:colon.txt", "hello_colon.txt", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.queued);

@@ -46,11 +46,11 @@ TEST(QueueFileFormatting, FourFieldsSeparatedByByteOnePerLine) {
               std::string("3\x01/a b\x01") + "1,2\x01/t/a b\n");
 }
 
-TEST(QueueFileSave, TheLastComponentIsMadeASafeFileName) {
+TEST(QueueFileSave, ANameWithCharactersOtherSystemsRefuseIsKept) {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(SaveQueueFile(dir.File("what?now:.qqf"), kVaried, error)) << error;
-    EXPECT_EQ(ParseQueueFile(dir.Read("what_now_.qqf"), "x").entries, kVaried);
+    EXPECT_EQ(ParseQueueFile(dir.Read("what?now:.qqf"), "x").entries, kVaried);
 }
 
 TEST(QueueFileSave, EmptyPathWritesNothingAndMissingFileLoadsNothing) {
