@@ -223,6 +223,10 @@ TOperationResult TfrmMain::ConnectRoutineSteps() {
             // Applying the site put its remote directory into the client unless a pending
             // action had already chosen where to start.
             if (pendingAction_ == paNone) initialDirectory = FTP.InitialDirectory;
+        } else if (const std::string name = HostlessSiteName(text, siteName); !name.empty()) {
+            const std::string refusal = "错误: 站点 \"" + name + "\" 没有指定主机名";
+            LogLine(refusal, lcError);
+            return TOperationResult::Failure(refusal);
         } else {
             QuickConnectFields fields = Fields;
             fields.initialDirectory = initialDirectory;
@@ -270,6 +274,13 @@ TOperationResult TfrmMain::ConnectRoutineSteps() {
     Remote.PathBox = {};
     ConnectionChanged = false;
     return TOperationResult::Success();
+}
+
+std::string TfrmMain::HostlessSiteName(const std::string& text, const std::string& siteName) const {
+    if (!sites_) return {};
+    for (const std::string* name : {&text, &siteName})
+        if (sites_->SiteWithoutHost(*name)) return *name;
+    return {};
 }
 
 void TfrmMain::UrlBranch(const std::string& text, std::string& initialDirectory) {

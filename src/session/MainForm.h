@@ -467,6 +467,8 @@ class TfrmMain {
     void ApplySessionFilters();
     bool SiteBranch(const std::string& siteName);
     void UrlBranch(const std::string& text, std::string& initialDirectory);
+    // The stored site without a host that the server text names (whole, or before ":" and "/").
+    std::string HostlessSiteName(const std::string& text, const std::string& siteName) const;
     void SelectRoute(std::uint16_t port);
     TOperationResult ConnectRoutineSteps();
     // The error to log when the route lacks a host (or a proxy lacks its address), else null.
