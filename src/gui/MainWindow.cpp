@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDesktopServices>
 #include <QDropEvent>
 #include <QFile>
@@ -156,6 +157,17 @@ void MainWindow::BuildQuickConnectBar() {
             }));
     connect(txtFTPServer_, &QComboBox::activated, this, Guarded([this](int index) {
                 controller_->HistoryChosen(index, FromQString(txtFTPServer_->itemText(index)));
+                ShowFields();
+                UpdateControls();
+            }));
+    // Completion fills the box with a history entry without an edit signal. The entry is then
+    // chosen as if picked from the list, so that the box and the controller agree on it and the
+    // login and port typed next are typed over the entry's (typing on in the box undoes it).
+    connect(txtFTPServer_->completer(), qOverload<const QString&>(&QCompleter::highlighted), this,
+            Guarded([this](const QString& text) {
+                const int index = txtFTPServer_->findText(text, Qt::MatchExactly);
+                if (index < 0) return;
+                controller_->HistoryChosen(index, FromQString(text));
                 ShowFields();
                 UpdateControls();
             }));

@@ -467,6 +467,7 @@ class TfrmMain {
     void ApplySessionFilters();
     bool SiteBranch(const std::string& siteName);
     void UrlBranch(const std::string& text, std::string& initialDirectory);
+    void KeepTypedFields(QuickConnectFields& fields) const;
     // The stored site without a host that the server text names (whole, or before ":" and "/").
     std::string HostlessSiteName(const std::string& text, const std::string& siteName) const;
     void SelectRoute(std::uint16_t port);
@@ -538,6 +539,10 @@ class TfrmMain {
     ConnectionHistory* history_;
     std::string dataDirectory_;
     bool siteDirect_ = false;
+    // The quick fields typed since the server text was last set.
+    struct TTypedFields {
+        bool user = false, password = false, port = false;
+    } typedFields_;
     bool activePaneRemote_ = false;
     // Lists the remote pane again (from the cache when it holds the directory) when it shows rows
     // and the session is idle, so that changed rules take effect.

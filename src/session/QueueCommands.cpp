@@ -148,6 +148,7 @@ bool TfrmMain::LoadQueueFrom(const std::string& path) {
     if (!(Fields == before)) {
         ConnectionChanged = true;
         SelectedHistory = -1;
+        typedFields_ = {};
         ui_.FieldsChanged();
     }
     if (load.connect) pendingAction_ = paSendQueue;

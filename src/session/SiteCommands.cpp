@@ -25,6 +25,7 @@ void TfrmMain::ConnectToMenuSite(const std::string& caption, int groupPosition) 
     Fields.server = UnescapeAmpersands(caption);
     ConnectionChanged = true;
     SelectedHistory = -1;
+    typedFields_ = {};
     SiteGroupPosition = groupPosition;
     CurrentSite.clear();
     FTP.InitialDirectory.clear();

@@ -86,6 +86,78 @@ TEST(ConnectRoutine, QuickConnectAndUrlTexts) {
     }
 }
 
+// What the user typed into the user, password and port boxes after the server box took a
+// history entry (or a text naming a login) wins over what the entry says; fields not typed come
+// from the entry, its password from the history.
+TEST(ConnectRoutine, FieldsTypedAfterTheServerTextWinOverItsLogin) {
+    using F = TfrmMain::TQuickField;
+    struct Case {
+        const char* name;
+        bool fromHistory;  // else the text "127.0.0.1:web:stored:3199" is typed
+        std::vector<std::pair<F, std::string>> typed;
+        std::string user, password;
+        int port;
+    } cases[] = {
+        {"the entry alone", true, {}, "web", "stored", 3199},
+        {"all three typed",
+         true,
+         {{F::User, "ceoftp"}, {F::Password, "typed"}, {F::Port, "3198"}},
+         "ceoftp",
+         "typed",
+         3198},
+        {"port typed", true, {{F::Port, "3198"}}, "web", "stored", 3198},
+        {"password typed", true, {{F::Password, "typed"}}, "web", "typed", 3199},
+        {"user typed", true, {{F::User, "ceoftp"}}, "ceoftp", "stored", 3199},
+        {"the password box emptied",
+         true,
+         {{F::Password, ""}},
+         "web",
+         "anonymous@example.com",
+         3199},
+        {"a typed login text", false, {{F::User, "ceoftp"}}, "ceoftp", "stored", 3199},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Controller t;
+        t.history.RecordHistory(true, "127.0.0.1", "web", "stored", "3199");
+        ASSERT_EQ(t.history.Items(), std::vector<std::string>{"127.0.0.1:web:********:3199"});
+        if (c.fromHistory) {
+            // The box completes "127.0.0.1" to the entry, which is taken when the box is left.
+            t.main.ServerTextEdited("127.0.0.1");
+            t.main.HistoryChosen(0, t.history.Items()[0]);
+            EXPECT_EQ(t.main.Fields.user, "web") << "the boxes show the entry's login";
+            EXPECT_EQ(t.main.Fields.port, "3199");
+        } else {
+            t.main.ServerTextEdited("127.0.0.1:web:stored:3199");
+        }
+        for (const auto& [field, text] : c.typed) t.main.QuickFieldEdited(field, text);
+        t.main.btnConnectClick();
+        EXPECT_EQ(t.main.State, ssConnecting);
+        EXPECT_EQ(t.main.FTP.FtpServer, "127.0.0.1");
+        EXPECT_EQ(t.main.FTP.UserName, c.user);
+        EXPECT_EQ(t.main.FTP.UserPassword, c.password);
+        EXPECT_EQ(t.main.FTP.Port, c.port);
+        EXPECT_EQ(t.main.Fields.user, c.user) << "the boxes show what is used";
+    }
+}
+
+TEST(Controller, ALoginTypedOverAHistoryEntryLogsIn) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    Controller t;
+    // An entry for another server and user, with a password that would be refused.
+    t.history.RecordHistory(true, "127.0.0.1", "web", "not-the-password", "2122");
+    t.main.ServerTextEdited("127.0.0.1");
+    t.main.HistoryChosen(0, t.history.Items()[0]);
+    t.main.QuickFieldEdited(TfrmMain::TQuickField::User, Vsftpd().user);
+    t.main.QuickFieldEdited(TfrmMain::TQuickField::Password, Vsftpd().password);
+    t.main.QuickFieldEdited(TfrmMain::TQuickField::Port, std::to_string(Vsftpd().port));
+    t.main.QuickConnectEnter();
+    ASSERT_TRUE(t.WaitForIdle(30000));
+    EXPECT_EQ(t.main.State, ssIdle);
+    EXPECT_EQ(t.main.FTP.Port, Vsftpd().port);
+    EXPECT_EQ(t.main.FTP.UserName, Vsftpd().user);
+}
+
 TEST(ConnectRoutine, UrlNamingAFileQueuesItsDownload) {
     Controller t;
     t.main.LocalDirectory = "/home/me/";
