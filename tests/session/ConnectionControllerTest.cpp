@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/PollEventLoop.h"
 #include "session/MainForm.h"
 #include "session/RecordingUi.h"
+#include "session/StatusTexts.h"
 #include "support/FakeFtpServer.h"
 #include "support/TempDir.h"
 #include "support/TestServers.h"
@@ -332,6 +334,67 @@ TEST(Controller, RefusedLoginWithRetriesReportsEachAttempt) {
     EXPECT_TRUE(t.ui.Logged("连接到 127.0.0.1, 端口 " + std::to_string(server.port()) + " (#2) "));
     EXPECT_EQ(t.main.State, ssDisconnected);
     EXPECT_EQ(t.ui.statusPanel0.back(), "没有连接");
+}
+
+// How a login that does not happen ends, as the user and whoever gave the command see it.
+TEST(Controller, ALoginRefusedForGoodIsTriedOnceAndSaysWhy) {
+    const std::string greeting = "220 hi\r\n";
+    struct Case {
+        const char* name;
+        std::string passReply;
+        int retry;
+        int attempts;
+        std::string reason;
+        int colour;
+        bool boxShown;
+    } cases[] = {
+        {"530 to PASS", "530 Login incorrect.", 3, 1, "登录被服务器拒绝: 530 Login incorrect.",
+         lcError, true},
+        {"4xx to PASS", "430 Try again later.", 2, 2, "连接尝试失败.", lcNormal, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FakeStep> steps;
+        for (int attempt = 0; attempt < c.attempts; ++attempt) {
+            if (attempt > 0) steps.push_back(AcceptNext());
+            steps.push_back(Send(greeting));
+            steps.push_back(ExpectThenSend("USER bob", "331 password please\r\n"));
+            steps.push_back(ExpectThenSend("PASS wrong", c.passReply + "\r\n"));
+            steps.push_back(Expect("QUIT"));
+        }
+        FakeFtpServer server;
+        server.Run(steps);
+        Controller t;
+        t.settings.retry = c.retry;
+        t.main.ServerTextEdited("127.0.0.1:bob:wrong:" + std::to_string(server.port()));
+        std::optional<TOperationResult> result;
+        t.main.Execute("mnuConnect", {}, [&](const TOperationResult& r) { result = r; });
+        ASSERT_TRUE(t.loop.RunUntil([&] { return result.has_value(); }, 20000));
+        EXPECT_TRUE(server.WaitFinished(3000)) << server.Describe();
+        // Whatever else is to come (a box, a further attempt) comes from the loop.
+        t.loop.RunUntil([] { return false; }, 300);
+        EXPECT_EQ(server.Connections(), c.attempts);
+        EXPECT_EQ(result->outcome, TOutcome::Failed);
+        EXPECT_EQ(result->reason, c.reason);
+        EXPECT_EQ(t.main.State, ssDisconnected);
+        EXPECT_NE(std::find(t.ui.log.begin(), t.ui.log.end(), std::make_pair(c.reason, c.colour)),
+                  t.ui.log.end())
+            << "the log says how it ended";
+        EXPECT_EQ(t.ui.messages,
+                  c.boxShown ? std::vector<std::string>{c.reason} : std::vector<std::string>{});
+    }
+}
+
+TEST(Controller, AServerThatNeverAnswersIsSaidToTimeOut) {
+    FakeFtpServer server;
+    server.SetStepTimeout(15000);
+    server.Run({Sleep(5000)});
+    Controller t;
+    t.settings.delay = 1;
+    t.ConnectTo("127.0.0.1:" + std::to_string(server.port()));
+    ASSERT_TRUE(t.loop.RunUntil([&] { return t.main.State == ssDisconnected; }, 10000));
+    EXPECT_TRUE(t.ui.Logged("错误: 连接超时"));
+    EXPECT_TRUE(t.ui.Logged("连接尝试失败."));
 }
 
 TEST(Controller, LoginMessagesOpenTheServerMessageWindow) {

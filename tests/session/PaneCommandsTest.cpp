@@ -380,8 +380,9 @@ TEST(SiteCommands, ASiteWithoutAHostIsNotConnectedTo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.fromMenu ? " from the menu" : " typed"));
         PaneSession s;
-        s.dir.Write("sites.ini", "[_Groups_]\ng1=g\n[_g_]\ns1=listed\ns2=userOnly\n"
-                                 "[userOnly]\nUser=bob\n");
+        s.dir.Write("sites.ini",
+                    "[_Groups_]\ng1=g\n[_g_]\ns1=listed\ns2=userOnly\n"
+                    "[userOnly]\nUser=bob\n");
         ASSERT_TRUE(s.sites.Sites().Reload());
         std::optional<TOperationResult> result;
         if (c.fromMenu) {
