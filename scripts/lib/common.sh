@@ -5,9 +5,10 @@ QUILLON_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # A fresh clone in another folder still hits the compiler cache.
 export CCACHE_BASEDIR="$QUILLON_ROOT"
 
-# Packages needed to build the program and its tests.
+# Packages needed to build the program and its tests. qt6-translations-l10n: Qt's own texts
+# (standard buttons, file dialogs) in Chinese, like the program's.
 QUILLON_BUILD_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-    libbenchmark-dev ccache clang-format python3 curl qt6-base-dev)
+    libbenchmark-dev ccache clang-format python3 curl qt6-base-dev qt6-translations-l10n)
 
 # Packages needed only to run the desktop program: a CJK font, so Chinese texts never show as boxes.
 QUILLON_RUN_PACKAGES=(fonts-wqy-microhei)

@@ -18,6 +18,7 @@ void TerminalUi::FinishStatusLine() {
 
 void TerminalUi::Print(const std::string& text, const char* colour) {
     FinishStatusLine();
+    lastPrinted_ = text;
     // Most of what is shown comes from the server, which must not control the terminal.
     const std::string shown = terminal_ ? EscapeForTerminal(text) : text;
     const bool coloured = terminal_ && colour;
@@ -28,8 +29,12 @@ void TerminalUi::Print(const std::string& text, const char* colour) {
     std::fflush(stderr);
 }
 
+bool TerminalUi::JustPrinted(const std::string& text) const {
+    return text == lastPrinted_ || "quillon-cli: " + text == lastPrinted_;
+}
+
 void TerminalUi::Error(const std::string& text) {
-    Print("quillon-cli: " + text, "\033[31m");
+    if (!JustPrinted(text)) Print("quillon-cli: " + text, "\033[31m");
 }
 
 void TerminalUi::Note(const std::string& text) {
@@ -98,7 +103,9 @@ TDuplicateChoice TerminalUi::AskDuplicate(const TDuplicateFacts& facts, std::str
 
 DialogResult TerminalUi::ShowMessage(MessageKind kind, const std::string& text,
                                      MessageButtons buttons) {
-    Print(text, kind == MessageKind::Error ? "\033[31m" : nullptr);
+    // A box that only repeats the log line above it says nothing new on a terminal.
+    if (buttons != MessageButtons::Ok || !JustPrinted(text))
+        Print(text, kind == MessageKind::Error ? "\033[31m" : nullptr);
     if (buttons == MessageButtons::Ok) return DialogResult::Ok;
     if (!answers_.yes) {
         Print("(no answer given: use --yes or --no; taken as No/Cancel)", nullptr);

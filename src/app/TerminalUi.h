@@ -46,7 +46,7 @@ class TerminalUi : public TUserInterface {
 
     // Ends the status line so that normal output starts on a line of its own.
     void FinishStatusLine();
-    // An error of the program itself, always shown.
+    // An error of the program itself, always shown (once: not again right below the same line).
     void Error(const std::string& text);
     // A remark of the program itself, shown unless quiet.
     void Note(const std::string& text);
@@ -56,6 +56,9 @@ class TerminalUi : public TUserInterface {
   private:
     bool remoteListed_ = false;
     void Print(const std::string& text, const char* colour);
+    // The last line printed says text already.
+    bool JustPrinted(const std::string& text) const;
+    std::string lastPrinted_;
 
     TerminalAnswers answers_;
     bool quiet_;

@@ -183,6 +183,14 @@ quillon::TOperationResult Await(quillon::PollEventLoop& loop, quillon::TfrmMain&
     return result->value_or(quillon::TOperationResult::Failure("no result within a day"));
 }
 
+// Why the session is not logged in: the connection's own result, and the error or refusal that
+// led to it when that says more.
+std::string NotConnectedText(const quillon::TOperationResult& result, const std::string& problem) {
+    std::string text = result.reason.empty() ? "服务器断开." : result.reason;
+    if (!problem.empty() && text.find(problem) == std::string::npos) text += " (" + problem + ")";
+    return text;
+}
+
 std::string AbsoluteFolder(const std::string& folder) {
     char here[4096];
     std::string path = folder;
@@ -243,6 +251,7 @@ int main(int argc, char** argv) {
     // nothing else was asked for; a run with a target of its own leaves it for later.
     main.UseSettingsFile(&files->SettingsFile());
     bool resuming = false;
+    TOperationResult connectResult = TOperationResult::Success();
     if (interrupted && o.target.empty() && o.queueFile.empty()) {
         auto result = std::make_shared<std::optional<TOperationResult>>();
         main.AskAboutInterruptedQueue(
@@ -250,6 +259,7 @@ int main(int argc, char** argv) {
         // Only a batch that is resumed connects; every other answer ends here at once.
         resuming = main.Operations().Busy();
         loop.RunUntil([&] { return result->has_value(); }, 24 * 3600 * 1000);
+        if (resuming && result->has_value()) connectResult = **result;
     } else if (interrupted && !o.quiet) {
         ui.Note("an interrupted batch is kept; quillon-cli --yes resumes it");
     }
@@ -278,10 +288,15 @@ int main(int argc, char** argv) {
             ui.Error("no host to connect to (give a TARGET or a site-queue file with a host)");
             return 2;
         }
-        Await(loop, main, main.Queue().Empty() || transfers ? "mnuConnect" : "ConnectAndRunQueue");
+        connectResult = Await(
+            loop, main, main.Queue().Empty() || transfers ? "mnuConnect" : "ConnectAndRunQueue");
     }
     // Whatever else the connection did, a session that is not logged in now was lost or refused.
-    if (!main.Connected()) exitCode = 1;
+    // That is an error, shown with --quiet too: an exit status alone does not say why.
+    if (!main.Connected()) {
+        exitCode = 1;
+        ui.Error(NotConnectedText(connectResult, ui.LastProblem()));
+    }
     if (exitCode == 0 && transfers) {
         for (const std::string& path : o.gets) {
             const TOperationResult queued = Await(loop, main, "QueueRemotePath", {path, {}});

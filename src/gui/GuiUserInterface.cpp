@@ -1,5 +1,6 @@
 #include "gui/GuiUserInterface.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -47,12 +48,31 @@ QMessageBox::StandardButtons ButtonsOf(MessageButtons buttons) {
 
 }  // namespace
 
+namespace {
+
+// The program's own button texts, as its dialogs have them, whatever Qt's translation says.
+void NameStandardButtons(QMessageBox& box) {
+    const bool cancelAlongsideNo = box.button(QMessageBox::No) != nullptr;
+    const std::pair<QMessageBox::StandardButton, const char*> names[] = {
+        {QMessageBox::Ok, "确定(&O)"},
+        {QMessageBox::Yes, "是(&Y)"},
+        {QMessageBox::No, "否(&N)"},
+        // "&N" is No's where both are offered.
+        {QMessageBox::Cancel, cancelAlongsideNo ? "取消(&C)" : "取消(&N)"},
+    };
+    for (const auto& [which, text] : names)
+        if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(text));
+}
+
+}  // namespace
+
 DialogResult GuiUserInterface::ShowMessage(MessageKind kind, const std::string& text,
                                            MessageButtons buttons) {
     QMessageBox box(IconOf(kind), QApplication::applicationName(), ToQString(text),
                     ButtonsOf(buttons), window_);
     // Messages carry server replies and file names: shown as they are, never as rich text.
     box.setTextFormat(Qt::PlainText);
+    NameStandardButtons(box);
     switch (box.exec()) {
         case QMessageBox::Ok:
             return DialogResult::Ok;
@@ -69,11 +89,14 @@ DialogResult GuiUserInterface::ShowMessage(MessageKind kind, const std::string& 
 std::optional<std::string> GuiUserInterface::InputBox(const std::string& caption,
                                                       const std::string& prompt,
                                                       const std::string& initial) {
-    bool ok = false;
-    QString answer = QInputDialog::getText(window_, ToQString(caption), ToQString(prompt),
-                                           QLineEdit::Normal, ToQString(initial), &ok);
-    if (!ok) return std::nullopt;
-    return FromQString(answer);
+    QInputDialog dialog(window_);
+    dialog.setWindowTitle(ToQString(caption));
+    dialog.setLabelText(ToQString(prompt));
+    dialog.setTextValue(ToQString(initial));
+    dialog.setOkButtonText(QString::fromUtf8("确定(&O)"));
+    dialog.setCancelButtonText(QString::fromUtf8("取消(&N)"));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return FromQString(dialog.textValue());
 }
 
 LoginPromptResult GuiUserInterface::LoginPrompt(const std::string& text, LoginPromptMode mode,

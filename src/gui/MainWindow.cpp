@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDesktopServices>
 #include <QDropEvent>
 #include <QFile>
@@ -156,6 +157,17 @@ void MainWindow::BuildQuickConnectBar() {
             }));
     connect(txtFTPServer_, &QComboBox::activated, this, Guarded([this](int index) {
                 controller_->HistoryChosen(index, FromQString(txtFTPServer_->itemText(index)));
+                ShowFields();
+                UpdateControls();
+            }));
+    // Completion fills the box with a history entry without an edit signal. The entry is then
+    // chosen as if picked from the list, so that the box and the controller agree on it and the
+    // login and port typed next are typed over the entry's (typing on in the box undoes it).
+    connect(txtFTPServer_->completer(), qOverload<const QString&>(&QCompleter::highlighted), this,
+            Guarded([this](const QString& text) {
+                const int index = txtFTPServer_->findText(text, Qt::MatchExactly);
+                if (index < 0) return;
+                controller_->HistoryChosen(index, FromQString(text));
                 ShowFields();
                 UpdateControls();
             }));
@@ -356,15 +368,32 @@ void MainWindow::LayoutStatusBar() {
     }
     // Wider panels when the screen is not at 96 dots per inch, where the texts take more room.
     const int w = logicalDpiX() == 96 ? 110 : 120;
-    progress_->setFixedWidth(w + 40);
-    statusLabels_[2]->setFixedWidth(w + 5);
-    statusLabels_[3]->setFixedWidth(w);
-    statusLabels_[0]->setFixedWidth(std::max(width() - (w + 40) - (w + 5) - w - 30, 0));
+    // A panel whose text needs more room grows to fit it, and stays so for the run: the rate and
+    // times change every second, and panels that shrank back would make the bar jump.
+    QWidget* panels[3] = {progress_, statusLabels_[2], statusLabels_[3]};
+    const int least[3] = {w + 40, w + 5, w};
+    int taken = 0;
+    for (int i = 0; i < 3; ++i) {
+        fittedWidths_[i] = std::max({fittedWidths_[i], least[i], TextWidth(i)});
+        panels[i]->setFixedWidth(fittedWidths_[i]);
+        taken += fittedWidths_[i];
+    }
+    statusLabels_[0]->setFixedWidth(std::max(width() - taken - 30, 0));
+}
+
+int MainWindow::TextWidth(int panel) const {
+    if (panel == 0) {
+        // The panel writes its text 2 pixels in; as much again keeps it clear of the edge.
+        return progress_->fontMetrics().horizontalAdvance(progress_->RateText()) + 4;
+    }
+    const QLabel* label = statusLabels_[panel + 1];
+    return label->text().isEmpty() ? 0 : label->sizeHint().width();
 }
 
 void MainWindow::ShowTransferDisplay() {
     if (transferDisplay_) return;
     transferDisplay_ = true;
+    fittedWidths_ = {};
     statusLabels_[1]->hide();
     progress_->show();
     statusLabels_[2]->show();
@@ -398,6 +427,7 @@ void MainWindow::ShowFileProgress(int percent, const QString& rateText, const QS
     if (!transferDisplay_) return;
     statusLabels_[2]->setText(elapsed);
     statusLabels_[3]->setText(timeLeft);
+    LayoutStatusBar();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -712,7 +742,9 @@ QString MainWindow::StatusPanel(int panel) const {
 
 void MainWindow::SetStatusPanel(int panel, const QString& text) {
     // Panel 1 keeps its text during a run too; the progress bar is drawn in its place.
-    if (panel >= 0 && panel < 4) statusLabels_[panel]->setText(text);
+    if (panel < 0 || panel >= 4) return;
+    statusLabels_[panel]->setText(text);
+    if (transferDisplay_ && panel >= 2) LayoutStatusBar();
 }
 
 void MainWindow::AppendLastLogLine() {

@@ -2,6 +2,7 @@
 // The main window: a thin view over the application controller (TfrmMain). Every decision is the
 // controller's; the window forwards the user's input to it and redraws what it reports.
 #include <QMainWindow>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -275,6 +276,10 @@ class MainWindow final : public QMainWindow {
     QLabel* statusLabels_[4] = {nullptr, nullptr, nullptr, nullptr};
     ProgressPanel* progress_ = nullptr;
     bool transferDisplay_ = false;
+    // The widths the progress panel and panels 2 and 3 have grown to in this run.
+    std::array<int, 3> fittedWidths_{};
+    // The width the text of the progress panel (0) or of panel 2 or 3 (1, 2) needs.
+    int TextWidth(int panel) const;
     QString applicationTitle_;
 };
 

@@ -492,7 +492,7 @@ void TFTPclient::ControlClosed() {
     }
     if (state == csGreeting) RaiseInfo(fiServerClosed, "从服务器断开.");
     // A close in the middle of the login would otherwise leave the caller waiting for ever.
-    if (state != csNothing) ControlTimeout();
+    if (state != csNothing) LoginAttemptLost();
 }
 
 void TFTPclient::ControlTimeout() {
@@ -500,6 +500,12 @@ void TFTPclient::ControlTimeout() {
         ReplyTimeout();
         return;
     }
+    // Said for each attempt: a server that accepts and never answers looks like a slow one.
+    RaiseError(feSocketError, SocketErrorText(kWsaTimedOut));
+    LoginAttemptLost();
+}
+
+void TFTPclient::LoginAttemptLost() {
     SetCommandState(csNothing);
     if (!RetryPending()) ConnectionFailed(false);
 }
@@ -527,18 +533,34 @@ void TFTPclient::ConnectionFailed(bool sendQuit) {
         RaiseInfo(fiRetryWait, RetryDelay > 0 ? " 正等待重试..." : "");
         ScheduleRetry();
     } else {
-        // The caller resets its session on this event: it runs after the engine has returned.
-        PostForSession([this] { RaiseInfo(fiConnectFailed, ""); }, "TFTPclient connect failed");
-        // The login did not happen: its completion must not announce one.
-        op_.kind = poNone;
-        PostCompletion();
+        EndConnectCycle(std::string());
     }
 }
 
-void TFTPclient::FailLoginStep() {
+void TFTPclient::EndConnectCycle(const std::string& refusal) {
+    // The caller resets its session on this event: it runs after the engine has returned.
+    PostForSession([this, refusal] { RaiseInfo(fiConnectFailed, refusal); },
+                   "TFTPclient connect failed");
+    // The login did not happen: its completion must not announce one.
+    op_.kind = poNone;
+    PostCompletion();
+}
+
+void TFTPclient::FailLoginStep(const std::string& reply) {
     // Set first: replies drained while closing must not be taken for this attempt's answers.
     SetCommandState(csNothing);
-    if (!RetryPending()) ConnectionFailed(true);
+    if (RetryPending()) return;
+    if (reply.empty() || reply[0] != '5') {
+        ConnectionFailed(true);
+        return;
+    }
+    // A permanent refusal of the user, password or account is the server's answer to these
+    // credentials: asking again would only count more failures against an account that servers
+    // lock after a few.
+    if (Connected()) WriteCommand("QUIT");
+    Disconnect();
+    StopRetryTimer();
+    EndConnectCycle(reply);
 }
 
 void TFTPclient::ScheduleRetry() {

@@ -131,7 +131,8 @@ class TFTPclient : public TCustomQuillSocket {
 
     // ---- operations ------------------------------------------------------------------------
     // Starts a connect cycle of up to Retry attempts; ends with OnLoggedIn, fiConnectFailed or
-    // OnFtpQuit.
+    // OnFtpQuit. A 5xx reply to USER, PASS or ACCT is final: no further attempt is made, and
+    // fiConnectFailed carries that reply.
     void Connect() override;
     // Closes everything at once.
     void CloseSession();
@@ -196,7 +197,12 @@ class TFTPclient : public TCustomQuillSocket {
     // does nothing.
     void PostCompletion();
     void ConnectionFailed(bool sendQuit);
-    void FailLoginStep();
+    // A refused login step; a 5xx reply to USER, PASS or ACCT ends the connect cycle at once.
+    void FailLoginStep(const std::string& reply = std::string());
+    // fiConnectFailed, with the refusing reply when the server refused the login.
+    void EndConnectCycle(const std::string& refusal);
+    // The connection closed or timed out before the login: the next attempt, or the end.
+    void LoginAttemptLost();
     // The one door for CommandState.
     void SetCommandState(CommandStates state);
 

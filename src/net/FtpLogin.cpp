@@ -43,7 +43,7 @@ void TFTPclient::HandleLoginReply(const std::string& line) {
                                 csPass);
                 }
             } else {
-                FailLoginStep();
+                FailLoginStep(line);
             }
             return;
         case csPass:
@@ -53,14 +53,14 @@ void TFTPclient::HandleLoginReply(const std::string& line) {
             } else if (kind == '3') {
                 SendCommand("ACCT " + UserAccount, csAcct);
             } else {
-                FailLoginStep();
+                FailLoginStep(line);
             }
             return;
         case csAcct:
             if (kind == '2')
                 SendCommand("SYST", csSyst);
             else
-                FailLoginStep();
+                FailLoginStep(line);
             return;
         default:
             return;

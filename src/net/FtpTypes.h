@@ -23,6 +23,8 @@ enum FtpInfo : int {
     fiHostResolved = 3,
     fiReply = 4,
     fiCommand = 5,
+    // The connect cycle ended without a login. addinfo: the server's reply when it refused the
+    // login for good (5xx to USER, PASS or ACCT); empty when the attempts ran out.
     fiConnectFailed = 7,
     fiListProgress = 9,
     fiTransferComplete = 11,

@@ -184,6 +184,17 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, uns
         errorText = "cannot write " + target + ": " + std::strerror(savedErrno);
         return false;
     }
+    // The rename is on disk only once the folder is: until then a crash may bring back the old
+    // file, or none at all.
+    // (A file system that cannot sync a folder says EINVAL; there the rename is all there is.)
+    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool synced = dirFd >= 0 && (fsync(dirFd) == 0 || errno == EINVAL);
+    savedErrno = errno;
+    if (dirFd >= 0) close(dirFd);
+    if (!synced) {
+        errorText = "cannot write " + target + ": " + std::strerror(savedErrno);
+        return false;
+    }
     return true;
 }
 

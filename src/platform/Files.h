@@ -35,7 +35,8 @@ bool DeleteFile(const std::string& path);
 bool ReadWholeFile(const std::string& path, std::string& contents);
 
 // Replaces path with contents without ever leaving a half-written file: the data goes to a
-// temporary file in the same folder, is flushed to disk, and is renamed over the old file. A
+// temporary file in the same folder, is flushed to disk, and is renamed over the old file, and the
+// folder is flushed so that the rename lasts too. A
 // symbolic link is followed, so the link itself survives. mode applies when the file is created; an
 // existing file keeps its permissions unless forceMode is set.
 bool WriteFileAtomically(const std::string& path, std::string_view contents, unsigned mode,

@@ -63,20 +63,31 @@ void TfrmMain::QuickFieldEdited(TQuickField field, const std::string& text) {
     switch (field) {
         case TQuickField::User:
             Fields.user = text;
+            typedFields_.user = true;
             break;
         case TQuickField::Password:
             Fields.password = text;
+            typedFields_.password = true;
             break;
         case TQuickField::Port:
             Fields.port = text;
+            typedFields_.port = true;
             break;
     }
     connectionChanged_ = true;
 }
 
 void TfrmMain::HistoryChosen(int index, const std::string& text) {
+    // Chosen again (Enter in the box that shows it): what was typed over it since still stands.
+    if (index == SelectedHistory && text == Fields.server) return;
     ServerTextEdited(text);
     SelectedHistory = index;
+    // The boxes show the entry's login and port, so that what is typed over them is seen to win.
+    QuickConnectFields entry = Fields;
+    if (ApplyHostText(text, entry) != HostTextResult::kOk) return;
+    Fields.user = entry.user;
+    Fields.password = entry.password;
+    Fields.port = entry.port;
 }
 
 void TfrmMain::RefreshLocal() {
@@ -133,6 +144,7 @@ void TfrmMain::ServerTextEdited(const std::string& text) {
     Fields.user.clear();
     Fields.password.clear();
     Fields.port = "21";
+    typedFields_ = {};
     currentSite_.clear();
     SelectedHistory = -1;
     connectionChanged_ = true;
@@ -211,6 +223,10 @@ TOperationResult TfrmMain::ConnectRoutineSteps() {
             // Applying the site put its remote directory into the client unless a pending
             // action had already chosen where to start.
             if (pendingAction_ == paNone) initialDirectory = FTP.InitialDirectory;
+        } else if (const std::string name = HostlessSiteName(text, siteName); !name.empty()) {
+            const std::string refusal = "错误: 站点 \"" + name + "\" 没有指定主机名";
+            LogLine(refusal, lcError);
+            return TOperationResult::Failure(refusal);
         } else {
             QuickConnectFields fields = Fields;
             fields.initialDirectory = initialDirectory;
@@ -221,12 +237,14 @@ TOperationResult TfrmMain::ConnectRoutineSteps() {
             }
             initialDirectory = fields.initialDirectory;
             fields.initialDirectory.clear();
+            KeepTypedFields(fields);
             Fields = fields;
         }
     }
 
     if (currentSite_.empty()) {
-        if (Fields.password == "********" && SelectedHistory >= 0 && history_)
+        if (Fields.password == "********" && !typedFields_.password && SelectedHistory >= 0 &&
+            history_)
             Fields.password = history_->HistoryPassword(static_cast<size_t>(SelectedHistory));
         if (Fields.user.empty()) Fields.user = "anonymous";
         if (Fields.password.empty()) Fields.password = settings_.email;
@@ -259,6 +277,21 @@ TOperationResult TfrmMain::ConnectRoutineSteps() {
     panes_.Remote.PathBox = {};
     connectionChanged_ = false;
     return TOperationResult::Success();
+}
+
+std::string TfrmMain::HostlessSiteName(const std::string& text, const std::string& siteName) const {
+    if (!sites_) return {};
+    for (const std::string* name : {&text, &siteName})
+        if (sites_->SiteWithoutHost(*name)) return *name;
+    return {};
+}
+
+void TfrmMain::KeepTypedFields(QuickConnectFields& fields) const {
+    // A server text that names a login or a port ("host:user:password:port", a history entry)
+    // fills only the fields the user has not typed since: what was typed last is what is meant.
+    if (typedFields_.user) fields.user = Fields.user;
+    if (typedFields_.password) fields.password = Fields.password;
+    if (typedFields_.port) fields.port = Fields.port;
 }
 
 void TfrmMain::UrlBranch(const std::string& text, std::string& initialDirectory) {

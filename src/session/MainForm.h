@@ -454,6 +454,9 @@ class TfrmMain {
     void ApplySessionFilters();
     bool SiteBranch(const std::string& siteName);
     void UrlBranch(const std::string& text, std::string& initialDirectory);
+    void KeepTypedFields(QuickConnectFields& fields) const;
+    // The stored site without a host that the server text names (whole, or before ":" and "/").
+    std::string HostlessSiteName(const std::string& text, const std::string& siteName) const;
     void SelectRoute(std::uint16_t port);
     TOperationResult ConnectRoutineSteps();
     // The error to log when the route lacks a host (or a proxy lacks its address), else null.
@@ -561,6 +564,10 @@ class TfrmMain {
     std::int64_t currentFileSize_ = 0;
     int runFailures_ = 0;
     std::vector<std::string> failedFiles_;
+    // The quick fields typed since the server text was last set.
+    struct TTypedFields {
+        bool user = false, password = false, port = false;
+    } typedFields_;
     // Lists the remote pane again (from the cache when it holds the directory) when it shows rows
     // and the session is idle, so that changed rules take effect.
     void ShowRemoteAgain();

@@ -153,6 +153,7 @@ bool TfrmMain::LoadQueueFrom(const std::string& path) {
     if (!(Fields == before)) {
         connectionChanged_ = true;
         SelectedHistory = -1;
+        typedFields_ = {};
         ui_.FieldsChanged();
     }
     if (load.connect) pendingAction_ = paSendQueue;

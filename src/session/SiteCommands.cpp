@@ -1,9 +1,8 @@
 // Connecting from the sites menu, and keeping the current folders in the current site.
-#include <algorithm>
-
 #include "platform/PasswordScramble.h"
 #include "platform/Text.h"
 #include "session/MainForm.h"
+#include "session/StatusTexts.h"
 #include "sites/SiteNames.h"
 
 namespace quillon {
@@ -26,6 +25,7 @@ void TfrmMain::ConnectToMenuSite(const std::string& caption, int groupPosition) 
     Fields.server = UnescapeAmpersands(caption);
     connectionChanged_ = true;
     SelectedHistory = -1;
+    typedFields_ = {};
     siteGroupPosition_ = groupPosition;
     currentSite_.clear();
     FTP.InitialDirectory.clear();
@@ -47,20 +47,20 @@ bool TfrmMain::AddCurrentSite(const std::string& group, const std::string& typed
         error = *refusal;
         return false;
     }
-    currentSite_ = name;
-    std::vector<std::string> names = sites_->ReadGroupSites(group);
-    names.push_back(name);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return CompareTextAscii(a, b) < 0;
-    });
-    sites_->WriteGroupSites(group, names);
-    IniFile& file = sites_->Sites();
-    file.WriteString(name, "IP", Fields.server);
-    file.WriteString(name, kSitePortKey, Fields.port);
+    SiteRecord site;
+    site.host = Fields.server;
+    site.port = Fields.port;
     if (!Fields.user.empty() && Fields.user != "anonymous") {
-        file.WriteString(name, "User", Fields.user);
-        file.WriteString(name, "Pass", ScramblePassword(Fields.password));
+        site.user = Fields.user;
+        site.pass = ScramblePassword(Fields.password);
     }
+    if (!sites_->AddConnectionSite(group, name, site)) {
+        // Kept in memory it would be lost with the program; the user may try again.
+        error = "无法保存站点 \"" + name + "\": " + sites_->Sites().LastError();
+        LogLine(error, lcError);
+        return false;
+    }
+    currentSite_ = name;
     ui_.SetApplicationTitle(name);
     ui_.StateChanged();
     return true;
@@ -68,12 +68,12 @@ bool TfrmMain::AddCurrentSite(const std::string& group, const std::string& typed
 
 void TfrmMain::SaveLocalDirectory() {
     if (sites_ && !currentSite_.empty())
-        sites_->Sites().WriteString(currentSite_, "LocalDir", localDirectory_);
+        sites_->WriteSiteDirectory(currentSite_, "LocalDir", localDirectory_);
 }
 
 void TfrmMain::SaveRemoteDirectory() {
     if (sites_ && !currentSite_.empty())
-        sites_->Sites().WriteString(currentSite_, "RemoteDir", remoteDirectory_);
+        sites_->WriteSiteDirectory(currentSite_, "RemoteDir", remoteDirectory_);
 }
 
 }  // namespace quillon

@@ -56,11 +56,20 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
         case fiCommand:
             LogLine(addinfo, lcCommand);
             return;
-        case fiConnectFailed:
-            LogLine("连接尝试失败.", lcNormal);
-            if (!ScriptRunning())
-                ShowDisconnected(false, TOperationResult::Failure("连接尝试失败."));
+        case fiConnectFailed: {
+            const bool refused = !addinfo.empty();
+            const std::string text = refused ? LoginRefusedText(addinfo) : "连接尝试失败.";
+            LogLine(text, refused ? lcError : lcNormal);
+            if (ScriptRunning()) return;
+            ShowDisconnected(false, TOperationResult::Failure(text));
+            // Said in a box too: whoever typed the password must see it was wrong, and that
+            // nothing will try it again.
+            if (refused)
+                PostToView([this, text] {
+                    ui_.ShowMessage(MessageKind::Error, text, MessageButtons::Ok);
+                });
             return;
+        }
         case fiListProgress:
             if (TransferInProgress() || disconnected || operations_.EngineOperationOrphaned())
                 return;

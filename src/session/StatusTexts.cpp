@@ -88,4 +88,10 @@ std::string TransferCompleteText(std::string_view addinfo, std::int64_t bytes,
     return line;
 }
 
+std::string LoginRefusedText(std::string_view reply) {
+    std::string text = "登录被服务器拒绝: ";
+    text += reply;
+    return text;
+}
+
 }  // namespace quillon

@@ -27,6 +27,9 @@ struct StatusText {
 StatusText ConnectionStatusText(int number, std::string_view server = {}, int port = 0,
                                 std::int64_t attempt = 0);
 
+// The server refused the login for good (reply: its 5xx reply to USER, PASS or ACCT).
+std::string LoginRefusedText(std::string_view reply);
+
 // "传输完成: 10,240 字节 共 2.000 秒 (5.12 KB/s)" and the cps form; for the rate 0 ms counts as 1.
 std::string TransferCompleteText(std::string_view addinfo, std::int64_t bytes,
                                  std::uint32_t elapsedMs, bool showCps);

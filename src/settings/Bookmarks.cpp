@@ -101,7 +101,9 @@ bool BookmarkMenu::AddBookmark(SiteStore& store, std::string_view site, std::str
     store.Stats().WriteString(
         site, BookmarkKey(number),
         BookmarkEntry(Bookmark{std::string(name), std::string(remoteDirectory)}));
-    return true;
+    if (store.FlushStats()) return true;
+    error = store.Stats().LastError();
+    return false;
 }
 
 }  // namespace quillon

@@ -64,8 +64,8 @@ class BookmarkMenu {
     void Prepare(bool siteSession, bool remoteDirectoryKnown);
 
     // Appends an item for the current remote directory and stores it as the next f entry of the
-    // site. An empty name does nothing (false, no error); a name that cannot be stored gives false
-    // with the message in error.
+    // site, written to the file at once. An empty name does nothing (false, no error); a name that
+    // cannot be stored, or a file that cannot be written, gives false with the message in error.
     bool AddBookmark(SiteStore& store, std::string_view site, std::string_view name,
                      std::string_view remoteDirectory, std::string& error);
 

@@ -1,5 +1,6 @@
 #include "sites/SiteStore.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -69,6 +70,15 @@ bool SiteStore::SiteExists(std::string_view name) const {
     return host && !host->empty();
 }
 
+bool SiteStore::SiteWithoutHost(std::string_view name) const {
+    if (name.empty() || SiteExists(name) || HoldsStoreData(name)) return false;
+    if (sites_.SectionExists(name)) return true;
+    for (const auto& group : ReadGroups())
+        for (const auto& site : ReadGroupSites(group))
+            if (SameTextAscii(site, name)) return true;
+    return false;
+}
+
 std::vector<std::string> SiteStore::ReadGroups() const {
     return sites_.ReadList(kGroupsSection, "g");
 }
@@ -80,20 +90,25 @@ bool SiteStore::WriteGroups(const std::vector<std::string>& names) {
     return sites_.Flush();
 }
 
-void SiteStore::WriteImportFlag(int value) {
+bool SiteStore::WriteImportFlag(int value) {
     importFlag_ = value;
     sites_.WriteInteger(kGroupsSection, kImportKey, value);
+    return sites_.Flush();
 }
 
 std::vector<std::string> SiteStore::ReadGroupSites(std::string_view group) const {
     return sites_.ReadList(GroupListSection(group), "s");
 }
 
-bool SiteStore::WriteGroupSites(std::string_view group, const std::vector<std::string>& names) {
+bool SiteStore::GroupListRefused(std::string_view group) const {
     std::string section = GroupListSection(group);
-    if (SameTextAscii(section, kGroupsSection) || SameTextAscii(section, kLastDataSection) ||
-        SiteExists(section))
-        return false;
+    return SameTextAscii(section, kGroupsSection) || SameTextAscii(section, kLastDataSection) ||
+           SiteExists(section);
+}
+
+bool SiteStore::WriteGroupSites(std::string_view group, const std::vector<std::string>& names) {
+    if (GroupListRefused(group)) return false;
+    std::string section = GroupListSection(group);
     sites_.EraseSection(section);
     sites_.WriteList(section, "s", names);
     return sites_.Flush();
@@ -140,6 +155,30 @@ bool SiteStore::HoldsStoreData(std::string_view section) const {
     return false;
 }
 
+bool SiteStore::AddConnectionSite(std::string_view group, std::string_view name,
+                                  const SiteRecord& site) {
+    if (Trim(name).empty() || HoldsStoreData(Trim(name)) || GroupListRefused(group)) return false;
+    std::vector<std::string> names = ReadGroupSites(group);
+    names.emplace_back(name);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return CompareTextAscii(a, b) < 0;
+    });
+    // The site's keys first: the group list that names it is written, and flushed, with them.
+    sites_.EraseSection(name);
+    sites_.WriteString(name, "IP", site.host);
+    sites_.WriteString(name, kSitePortKey, site.port);
+    WriteIfNotEmpty(sites_, name, "User", site.user);
+    WriteIfNotEmpty(sites_, name, "Pass", site.pass);
+    return WriteGroupSites(group, names);
+}
+
+bool SiteStore::WriteSiteDirectory(std::string_view name, const char* key,
+                                   std::string_view directory) {
+    if (!SiteExists(name)) return false;
+    sites_.WriteString(name, key, directory);
+    return sites_.Flush();
+}
+
 bool SiteStore::WriteSite(std::string_view name, const SiteRecord& site, Flushing flushing) {
     if (Trim(name).empty() || HoldsStoreData(Trim(name))) return false;
     sites_.EraseSection(name);
@@ -165,17 +204,19 @@ bool SiteStore::WriteSite(std::string_view name, const SiteRecord& site, Flushin
     return flushing == Flushing::Later || sites_.Flush();
 }
 
-void SiteStore::SaveLoginCredentials(std::string_view name, std::string_view user,
+bool SiteStore::SaveLoginCredentials(std::string_view name, std::string_view user,
                                      std::string_view password) {
     sites_.WriteString(name, "User", user);
     sites_.WriteString(name, "Pass", ScramblePassword(password));
     sites_.WriteBool(name, "Prompt", false);
+    return sites_.Flush();
 }
 
-void SiteStore::DeleteSite(std::string_view name) {
-    if (HoldsStoreData(Trim(name))) return;
+bool SiteStore::DeleteSite(std::string_view name) {
+    if (HoldsStoreData(Trim(name))) return false;
     sites_.EraseSection(name);
     stats_.EraseSection(name);
+    return Flush();
 }
 
 SiteStatistics SiteStore::ReadStatistics(std::string_view site) const {
@@ -189,7 +230,7 @@ SiteStatistics SiteStore::ReadStatistics(std::string_view site) const {
     return s;
 }
 
-void SiteStore::WriteStatistics(std::string_view site, const SiteStatistics& statistics) {
+bool SiteStore::WriteStatistics(std::string_view site, const SiteStatistics& statistics) {
     if (!statistics.lastConnect.empty())
         stats_.WriteString(site, "LastConnect", statistics.lastConnect);
     stats_.WriteInteger(site, "ConnectCount", statistics.connectCount);
@@ -197,16 +238,18 @@ void SiteStore::WriteStatistics(std::string_view site, const SiteStatistics& sta
     stats_.WriteInteger(site, "BytesDown", CounterToInt64(statistics.bytesDown));
     stats_.WriteInteger(site, "FilesUp", CounterToInt64(statistics.filesUp));
     stats_.WriteInteger(site, "FilesDown", CounterToInt64(statistics.filesDown));
+    return stats_.Flush();
 }
 
-void SiteStore::RecordLogin(std::string_view site, const Clock& clock) {
+bool SiteStore::RecordLogin(std::string_view site, const Clock& clock) {
     std::int64_t count = CounterToInt64(ReadCounter(stats_, site, "ConnectCount"));
     stats_.WriteString(site, "LastConnect", FormatDateTime(clock.Now()));
     stats_.WriteInteger(site, "ConnectCount",
                         count == std::numeric_limits<std::int64_t>::max() ? count : count + 1);
+    return stats_.Flush();
 }
 
-void SiteStore::RecordTransfer(std::string_view site, TransferDirection direction,
+bool SiteStore::RecordTransfer(std::string_view site, TransferDirection direction,
                                std::int64_t bytes) {
     bool up = direction == TransferDirection::Upload;
     const char* bytesKey = up ? "BytesUp" : "BytesDown";
@@ -215,10 +258,12 @@ void SiteStore::RecordTransfer(std::string_view site, TransferDirection directio
         site, bytesKey,
         FormatCounter(ReadCounter(stats_, site, bytesKey) + static_cast<double>(bytes)));
     stats_.WriteString(site, filesKey, FormatCounter(ReadCounter(stats_, site, filesKey) + 1));
+    return stats_.Flush();
 }
 
-void SiteStore::ResetStatistics(std::string_view site) {
+bool SiteStore::ResetStatistics(std::string_view site) {
     stats_.EraseSection(site);
+    return stats_.Flush();
 }
 
 std::string SiteStore::FindSiteByHost(const std::vector<std::string>& names,

@@ -1,8 +1,10 @@
 #pragma once
 // The site store: sites.ini (groups, the sites of each group, the site manager's last selection,
 // one section per site) and stats.dat (per-site statistics and bookmarks), each loaded whole into
-// an in-memory table, changed in memory and written back at fixed points. Both files hold
-// passwords: they are kept readable by their owner only and always replaced atomically.
+// an in-memory table. Every change the store makes is written to its file before the call returns
+// (a program that dies later loses nothing); only WriteSite may be asked to wait for a Flush, for
+// a batch of sites. Both files hold passwords: they are kept readable by their owner only and
+// always replaced atomically. Whoever writes into the tables directly flushes them.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -78,6 +80,9 @@ class SiteStore {
 
     // A site exists when its section has a non-empty "IP".
     bool SiteExists(std::string_view name) const;
+    // A site of that name is stored (its section, or its name in a group's list) but has no host:
+    // its name must not be taken for one.
+    bool SiteWithoutHost(std::string_view name) const;
 
     // "_Groups_": the group names, and the "Import" flag (1 once the old-settings migration is
     // done or found unnecessary). The flag is read when the store opens and kept in memory.
@@ -86,8 +91,8 @@ class SiteStore {
     bool WriteGroups(const std::vector<std::string>& names);
     int ImportFlag() const { return importFlag_; }
     void SetImportFlag(int value) { importFlag_ = value; }
-    // Sets the flag and writes it to the table at once (flushed with the next flush).
-    void WriteImportFlag(int value);
+    // Sets the flag and writes it to the file at once.
+    bool WriteImportFlag(int value);
 
     // "_" + group + "_": the names of the group's sites.
     std::vector<std::string> ReadGroupSites(std::string_view group) const;
@@ -106,23 +111,29 @@ class SiteStore {
     // own data (the group list, the last selection, a group's site list).
     bool WriteSite(std::string_view name, const SiteRecord& site,
                    Flushing flushing = Flushing::Now);
+    // A site made from a quick connection: its section ("IP" and "端口" always, "User" and "Pass"
+    // when not empty) and its name in the group's list, sorted without letter case, reach the
+    // file together. Refused (false) like WriteSite, or when the file could not be written.
+    bool AddConnectionSite(std::string_view group, std::string_view name, const SiteRecord& site);
+    // "LocalDir" or "RemoteDir" of an existing site. Refused (false) for a site without a host.
+    bool WriteSiteDirectory(std::string_view name, const char* key, std::string_view directory);
     // What the login prompt stores when its save box is ticked: the user, the scrambled password
     // and "Prompt" = "0"; the rest of the section stays.
-    void SaveLoginCredentials(std::string_view name, std::string_view user,
+    bool SaveLoginCredentials(std::string_view name, std::string_view user,
                               std::string_view password);
     // Erases the site's sections in both tables.
-    void DeleteSite(std::string_view name);
+    bool DeleteSite(std::string_view name);
 
     SiteStatistics ReadStatistics(std::string_view site) const;
     // The counters as plain digit strings; "LastConnect" only when known. Used when a site is
     // renamed. Bookmarks are not touched.
-    void WriteStatistics(std::string_view site, const SiteStatistics& statistics);
+    bool WriteStatistics(std::string_view site, const SiteStatistics& statistics);
     // "LastConnect" = now, "ConnectCount" + 1.
-    void RecordLogin(std::string_view site, const Clock& clock = SystemClock());
+    bool RecordLogin(std::string_view site, const Clock& clock = SystemClock());
     // Bytes and one more file in the direction's counters.
-    void RecordTransfer(std::string_view site, TransferDirection direction, std::int64_t bytes);
+    bool RecordTransfer(std::string_view site, TransferDirection direction, std::int64_t bytes);
     // Erases the site's statistics section, bookmarks included.
-    void ResetStatistics(std::string_view site);
+    bool ResetStatistics(std::string_view site);
 
     // The first of names whose site has host as "IP", compared without letter case; empty when
     // none has.
@@ -135,6 +146,8 @@ class SiteStore {
 
   private:
     bool HoldsStoreData(std::string_view section) const;
+    // The group's list section would fall on the group list, the last selection or a site.
+    bool GroupListRefused(std::string_view group) const;
 
     IniFile sites_;
     IniFile stats_;

@@ -15,6 +15,7 @@ std::vector<TSitesMenuGroup> BuildSitesMenu(SiteStore& store) {
     }
     if (menu.empty()) {
         store.Sites().WriteString(kGroupsSection, "g1", kDefaultGroupName);
+        store.FlushSites();
         menu.push_back(TSitesMenuGroup{kDefaultGroupName, 0, {}});
     }
     return menu;

@@ -333,53 +333,82 @@ TEST(FtpLogin, Reply421BeforeLoginFailsAndAfterLoginIsIgnored) {
     }
 }
 
-TEST(FtpLogin, RefusalsAtEachStepRetryThenGiveUp) {
+// A temporary refusal (4xx, a refused greeting, a close) is tried again up to Retry attempts; a
+// permanent refusal of the login itself (5xx to USER, PASS or ACCT) ends at once with the reply,
+// so that a wrong password is sent once and not Retry times to a server that locks accounts.
+TEST(FtpLogin, RefusalsRetryUnlessTheServerRefusedTheLoginForGood) {
     struct Case {
         const char* name;
         std::vector<FakeStep> attempt;
         bool quitSent;
+        const char* finalReply;  // null: a temporary refusal, retried
     };
     std::vector<Case> cases = {
-        {"greeting", {Send("530 go away\r\n")}, true},
-        {"USER", {Send("220 hi\r\n"), ExpectThenSend("USER user", "530 unknown\r\n")}, true},
-        {"PASS",
+        {"greeting 5xx", {Send("530 go away\r\n")}, true, nullptr},
+        {"USER 4xx",
+         {Send("220 hi\r\n"), ExpectThenSend("USER user", "431 busy\r\n")},
+         true,
+         nullptr},
+        {"PASS 4xx",
          {Send("220 hi\r\n"), ExpectThenSend("USER user", "331 pw\r\n"),
-          ExpectThenSend("PASS secret", "530 wrong\r\n")},
-         true},
-        {"ACCT",
+          ExpectThenSend("PASS secret", "430 try later\r\n")},
+         true,
+         nullptr},
+        {"PASS 421",
          {Send("220 hi\r\n"), ExpectThenSend("USER user", "331 pw\r\n"),
-          ExpectThenSend("PASS secret", "332 acct\r\n"), ExpectThenSend("ACCT ", "530 no\r\n")},
-         true},
-        {"close before greeting", {CloseConnection()}, false},
+          ExpectThenSend("PASS secret", "421 closing\r\n")},
+         false,
+         nullptr},
+        {"close before greeting", {CloseConnection()}, false, nullptr},
+        {"USER 5xx",
+         {Send("220 hi\r\n"), ExpectThenSend("USER user", "530 unknown\r\n")},
+         true,
+         "530 unknown"},
+        {"PASS 5xx",
+         {Send("220 hi\r\n"), ExpectThenSend("USER user", "331 pw\r\n"),
+          ExpectThenSend("PASS secret", "530 Login incorrect.\r\n")},
+         true,
+         "530 Login incorrect."},
+        {"ACCT 5xx",
+         {Send("220 hi\r\n"), ExpectThenSend("USER user", "331 pw\r\n"),
+          ExpectThenSend("PASS secret", "332 acct\r\n"), ExpectThenSend("ACCT ", "532 no\r\n")},
+         true,
+         "532 no"},
     };
     for (const auto& c : cases) {
-        for (int retry : {0, 2}) {
+        for (int retry : {0, 3}) {
             SCOPED_TRACE(std::string(c.name) + ", Retry " + std::to_string(retry));
-            std::vector<FakeStep> steps = c.attempt;
-            if (c.quitSent) steps.push_back(Expect("QUIT"));
-            if (retry > 0) {
-                steps.push_back(AcceptNext());
+            const int attempts = c.finalReply || retry == 0 ? 1 : retry;
+            std::vector<FakeStep> steps;
+            for (int attempt = 0; attempt < attempts; ++attempt) {
+                if (attempt > 0) steps.push_back(AcceptNext());
                 for (const auto& step : c.attempt) steps.push_back(step);
+                if (c.quitSent) steps.push_back(Expect("QUIT"));
             }
             FakeFtpServer server;
             server.Run(steps);
             FtpHarness h;
             h.ftp.Port = server.port();
+            h.ftp.UserName = "user";
+            h.ftp.UserPassword = "secret";
             h.ftp.Retry = retry;
             h.ftp.RetryDelay = 0;
             h.ftp.Connect();
             ASSERT_TRUE(h.WaitForEnd()) << server.Describe();
             EXPECT_TRUE(server.WaitFinished(3000)) << server.Describe();
-            int attempts = retry > 0 ? retry : 1;
+            // A further attempt would come after the end; none may.
+            h.Wait([] { return false; }, 300);
             EXPECT_EQ(h.Count(fiConnecting), attempts);
             EXPECT_EQ(h.Count(fiRetryWait), attempts - 1);
-            EXPECT_EQ(h.Count(fiConnectFailed), 1);
+            EXPECT_EQ(h.Texts(fiConnectFailed), Lines{c.finalReply ? c.finalReply : ""});
             EXPECT_EQ(h.ftp.ConnectAttempt(), attempts);
             EXPECT_EQ(h.loggedIn, 0);
             EXPECT_EQ(server.Connections(), attempts);
-            if (!c.quitSent) {
+            EXPECT_FALSE(h.ftp.Connected());
+            if (c.attempt.front().kind == FakeStep::Kind::kCloseConnection) {
                 EXPECT_EQ(h.Texts(fiServerClosed), Lines(attempts, "从服务器断开."));
             }
+            EXPECT_TRUE(h.errors.empty()) << "nothing here is a time-out: " << h.errors[0].second;
         }
     }
 }
@@ -402,6 +431,9 @@ TEST(FtpLogin, SilentServerTimesOutOnEachAttemptWithTheRetryDelayBetween) {
     ASSERT_TRUE(h.WaitForEnd(15000));
     EXPECT_EQ(h.Count(fiConnectFailed), 1);
     EXPECT_EQ(h.Texts(fiRetryWait), Lines{" 正等待重试..."});
+    // Each attempt says why it failed: the server accepted and never answered.
+    EXPECT_EQ(h.errors, (std::vector<std::pair<FtpError, std::string>>(
+                            2, std::make_pair(feSocketError, std::string("连接超时")))));
     ASSERT_EQ(starts.size(), 2u);
     auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(starts[1] - starts[0]).count();
     // One second of timeout, then the delay of 1000 + 100 ms.

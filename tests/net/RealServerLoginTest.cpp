@@ -1,6 +1,7 @@
 // Logging in to the real servers started by scripts/test-servers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "net/FtpClientHarness.h"
@@ -104,20 +105,32 @@ TEST(RealServerLogin, ThroughTheSocks4ProxyAndTheFtpProxy) {
     }
 }
 
-TEST(RealServerLogin, WrongPasswordFailsAfterTheConfiguredAttempts) {
-    QUILLON_REQUIRE_SERVER(Proftpd());
-    FtpHarness h;
-    h.ftp.Retry = 2;
-    h.ftp.RetryDelay = 0;
-    TestServer wrong = Proftpd();
-    wrong.password = "not-the-password";
-    LogIn(h, wrong);
-    ASSERT_TRUE(h.WaitForEnd(30000));
-    EXPECT_EQ(h.loggedIn, 0);
-    EXPECT_EQ(h.Count(fiConnectFailed), 1);
-    EXPECT_EQ(h.Count(fiRetryWait), 1);
-    EXPECT_EQ(h.ftp.ConnectAttempt(), 2);
-    EXPECT_EQ(h.Count(fiConnecting), 2);
+// Each server refuses a wrong password with a 5xx reply: it is sent once, however many attempts
+// the settings allow, and the end carries the server's reply.
+TEST(RealServerLogin, AWrongPasswordIsSentOnce) {
+    for (const TestServer& server : RealFtpServers()) {
+        SCOPED_TRACE(server.name);
+        QUILLON_REQUIRE_SERVER(server);
+        FtpHarness h;
+        h.ftp.Retry = 3;
+        h.ftp.RetryDelay = 0;
+        // Servers hold back their refusal of a wrong password for a few seconds (pure-ftpd
+        // does): a reply timeout shorter than that would be a timeout, retried as such.
+        h.ftp.Timeout = 30;
+        TestServer wrong = server;
+        wrong.password = "not-the-password";
+        LogIn(h, wrong);
+        ASSERT_TRUE(h.WaitForEnd(30000));
+        h.Wait([] { return false; }, 300);
+        EXPECT_EQ(h.loggedIn, 0);
+        const std::vector<std::string> ends = h.Texts(fiConnectFailed);
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends[0].substr(0, 1), "5") << ends[0];
+        EXPECT_EQ(h.Count(fiRetryWait), 0);
+        EXPECT_EQ(h.Count(fiConnecting), 1);
+        EXPECT_EQ(std::count(h.commands.begin(), h.commands.end(), "PASS xxxxxx"), 1);
+        EXPECT_FALSE(h.ftp.Connected());
+    }
 }
 
 // The fault-injection server picks its misbehaviour from the user name.

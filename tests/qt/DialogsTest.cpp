@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "gui/Application.h"
 #include "gui/GuiUserInterface.h"
 #include "gui/LoginDialog.h"
 #include "gui/MainWindow.h"
@@ -82,6 +87,63 @@ struct LoginCase {
     const char* typedUser;
     LoginPromptResult expected;
 };
+
+// Message boxes and input boxes have the program's Chinese button texts, not Qt's English ones;
+// each button gives its own answer.
+TEST(DialogMessageBox, StandardButtonsSpeakChinese) {
+    struct Case {
+        MessageButtons buttons;
+        std::vector<const char*> texts;
+        const char* clicked;
+        DialogResult answer;
+    } cases[] = {
+        {MessageButtons::Ok, {"确定(&O)"}, "确定(&O)", DialogResult::Ok},
+        {MessageButtons::OkCancel, {"确定(&O)", "取消(&N)"}, "取消(&N)", DialogResult::Cancel},
+        {MessageButtons::YesNo, {"是(&Y)", "否(&N)"}, "否(&N)", DialogResult::No},
+        {MessageButtons::YesNoCancel,
+         {"是(&Y)", "否(&N)", "取消(&C)"},
+         "是(&Y)",
+         DialogResult::Yes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clicked);
+        Screen t;
+        std::vector<QString> texts;
+        DialogResult answer = DialogResult::Ok;
+        const bool seen = AnswerModal<QMessageBox>(
+            [&](QMessageBox& box) {
+                for (QAbstractButton* button : box.buttons()) texts.push_back(button->text());
+                for (QAbstractButton* button : box.buttons())
+                    if (button->text() == Utf8(c.clicked)) button->click();
+            },
+            [&] { answer = t.ui.ShowMessage(MessageKind::Confirmation, "?", c.buttons); });
+        ASSERT_TRUE(seen);
+        std::vector<QString> expected;
+        for (const char* text : c.texts) expected.push_back(Utf8(text));
+        std::sort(texts.begin(), texts.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(texts, expected);
+        EXPECT_EQ(answer, c.answer);
+    }
+    Screen t;
+    std::vector<QString> texts;
+    AnswerModal<QInputDialog>(
+        [&](QInputDialog& box) {
+            for (QPushButton* button : box.findChildren<QPushButton*>())
+                texts.push_back(button->text());
+        },
+        [&] { t.ui.InputBox("添加书签", "书签名称", ""); });
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<QString>{Utf8("取消(&N)"), Utf8("确定(&O)")}));
+}
+
+// Qt's own dialogs (files, colours, ...) take their texts from Qt's Chinese translation.
+TEST(DialogMessageBox, QtsOwnTextsAreTranslated) {
+    auto* app = dynamic_cast<TApplication*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(app->QtTranslated()) << "Qt's translations are missing (qt6-translations-l10n)";
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
+}
 
 TEST(DialogLogin, EachModeShowsItsBoxesAndReturnsWhatWasTyped) {
     const LoginCase cases[] = {

@@ -44,9 +44,11 @@ struct Window : TestWindow {
     // Key presses, so the window sees the same signals as from a person typing.
     static void Type(QWidget* widget, const QString& text) {
         for (QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            // Printable characters have their upper-case code as key (what completion reads).
+            const int key = ch.toUpper().unicode();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
             QApplication::sendEvent(widget, &press);
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
             QApplication::sendEvent(widget, &release);
         }
     }
@@ -250,6 +252,60 @@ TEST(MainWindow, TypingAServerResetsUserPasswordAndPort) {
     EXPECT_EQ(t.window.UserBox()->text(), "");
     EXPECT_EQ(t.window.PortBox()->text(), "21");
     EXPECT_TRUE(t.window.ConnectButton()->isEnabled());
+}
+
+// The server box takes a history entry of another server and user, completed from "127.0.0.1" or
+// picked from its list; the user, password and port typed after it are the ones the connection
+// uses.
+TEST(MainWindow, TheLoginTypedAfterAHistoryEntryWins) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    const TestServer& server = Vsftpd();
+    enum How { kTypedOver, kPickedAndTypedOver, kEnterInTheServerBox };
+    for (How how : {kTypedOver, kPickedAndTypedOver, kEnterInTheServerBox}) {
+        SCOPED_TRACE(how);
+        const bool typedOver = how != kEnterInTheServerBox;
+        Window t;
+        // Nothing listens on the entry's port: the entry connects nowhere (and asks nothing).
+        t.history.RecordHistory(true, server.host, "web", "not-the-password", "1");
+        t.window.HistoryChanged();
+        QLineEdit* serverBox = t.window.ServerBox()->lineEdit();
+        // Completion works in the box that has the focus, as where a person types.
+        QApplication::setActiveWindow(&t.window);
+        serverBox->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(serverBox->hasFocus());
+        if (how == kPickedAndTypedOver) {
+            t.window.ServerBox()->setCurrentIndex(0);
+            emit t.window.ServerBox()->activated(0);
+        } else {
+            Window::Type(serverBox, QString::fromStdString(server.host));
+        }
+        ASSERT_EQ(serverBox->text().toStdString(), server.host + ":web:********:1")
+            << "the box completes the entry";
+        EXPECT_EQ(t.window.UserBox()->text(), "web") << "the entry's login is shown";
+        EXPECT_EQ(t.window.PortBox()->text(), "1");
+        if (!typedOver) {
+            // Connecting straight away uses the entry the box shows, with its stored password.
+            Window::Press(serverBox, Qt::Key_Return);
+            ASSERT_TRUE(t.WaitUntilSettled());
+            EXPECT_EQ(t.main.Engine().Port, 1);
+            EXPECT_EQ(t.main.Engine().UserName, "web");
+            EXPECT_EQ(t.main.Engine().UserPassword, "not-the-password");
+            continue;
+        }
+        for (QLineEdit* box : {t.window.UserBox(), t.window.PasswordBox(), t.window.PortBox()})
+            box->selectAll();
+        Window::Type(t.window.UserBox(), QString::fromStdString(server.user));
+        Window::Type(t.window.PasswordBox(), QString::fromStdString(server.password));
+        Window::Type(t.window.PortBox(), QString::number(server.port));
+        Window::Press(t.window.PortBox(), Qt::Key_Return);
+        ASSERT_TRUE(t.WaitUntilSettled());
+        EXPECT_EQ(t.main.State, ssIdle) << t.window.LogText().toStdString();
+        EXPECT_EQ(t.main.Engine().Port, server.port);
+        EXPECT_EQ(t.main.Engine().UserName, server.user);
+        EXPECT_EQ(t.window.UserBox()->text().toStdString(), server.user);
+        EXPECT_EQ(t.window.ServerBox()->currentText().toStdString(), server.host);
+    }
 }
 
 TEST(MainWindow, QuickConnectShowsTheRemoteRoot) {

@@ -64,6 +64,38 @@ TEST(StatusBar, IdleLayoutFollowsTheLocalPaneAndARunShowsFourPanels) {
     EXPECT_EQ(w.StatusLabel(0)->width(), w.PaneSplitter()->sizes()[0]);
 }
 
+// A run's panels are at least as wide as their texts, and do not shrink back while it lasts.
+TEST(StatusBar, PanelsOfARunFitTheirTexts) {
+    StatusWindow t;
+    MainWindow& w = t.window;
+    w.ShowTransferDisplay();
+    QApplication::processEvents();
+    const int unit = w.logicalDpiX() == 96 ? 110 : 120;
+    const QString rate = "1,073,741,824 (10,485,760.000000 KB/s)";
+    const QString elapsed = QString::fromUtf8("逝去:1000:00:07");
+    const QString left = QString::fromUtf8("剩余:1000:00:03");
+    w.ShowFileProgress(40, rate, elapsed, left);
+    QApplication::processEvents();
+    const int rateWidth = w.Progress()->fontMetrics().horizontalAdvance(rate);
+    ASSERT_GT(rateWidth, unit + 40) << "the case must need more than the panel's usual width";
+    EXPECT_GT(w.Progress()->width(), rateWidth);
+    for (int panel : {2, 3}) {
+        QLabel* label = w.StatusLabel(panel);
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << panel;
+    }
+    const int grown = w.Progress()->width();
+    w.ShowFileProgress(41, "1 (1.0 KB/s)", elapsed, left);
+    QApplication::processEvents();
+    EXPECT_EQ(w.Progress()->width(), grown) << "a shorter text keeps the panel still";
+    EXPECT_GE(w.StatusLabel(0)->width(), 0);
+
+    // The next run starts at the usual widths again.
+    w.HideTransferDisplay();
+    w.ShowTransferDisplay();
+    QApplication::processEvents();
+    EXPECT_EQ(w.Progress()->width(), unit + 40);
+}
+
 TEST(StatusBar, ProgressBarIsYellowUpToThePercentage) {
     ProgressPanel panel;
     panel.resize(200, 20);

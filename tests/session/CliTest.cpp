@@ -161,14 +161,56 @@ TEST(QuillonCli, QueueFilesAreConvertedLoadedAndRun) {
     EXPECT_FALSE(home.Read("got/dir1/sub/deep.txt").empty()) << ran.errors;
 }
 
-TEST(QuillonCli, WrongPasswordEndsWithAFailure) {
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A wrong password is refused for good: it is sent once, however many attempts the settings
+// allow, and the refusal with the server's reason is said once on standard error.
+TEST(QuillonCli, AWrongPasswordIsSentOnceAndTheRefusalSaid) {
     QUILLON_REQUIRE_SERVER(Vsftpd());
     TempDir home;
-    // One attempt only: vsftpd answers a wrong password after a pause.
-    home.Write("config/quillon/quillon.ini", "[Setup]\nRetry=1\n");
+    home.Write("config/quillon/quillon.ini", "[Setup]\nRetry=10\nRetryDelay=0\n");
     CliRun run = RunCli("127.0.0.1:ftptest:wrong:2121", home);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.errors.find("连接尝试失败."), std::string::npos) << run.errors;
+    EXPECT_EQ(Occurrences(run.errors, "PASS xxxxxx"), 1u) << run.errors;
+    EXPECT_EQ(Occurrences(run.errors, "连接到 127.0.0.1"), 1u) << run.errors;
+    EXPECT_EQ(Occurrences(run.errors, "登录被服务器拒绝: 530 "), 1u) << run.errors;
+    EXPECT_EQ(run.output, "");
+}
+
+// Why a connection or login failed reaches standard error with --quiet too.
+TEST(QuillonCli, AFailedConnectionIsSaidEvenWhenQuiet) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    using namespace script;
+    FakeFtpServer busy;
+    busy.Run({Send("421 Too many users, try later.\r\n"), ExpectClose()});
+    struct Case {
+        const char* name;
+        std::string target;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"a wrong password", "127.0.0.1:ftptest:wrong:2121", {"登录被服务器拒绝: 530 "}},
+        {"a busy server",
+         "127.0.0.1:" + std::to_string(busy.port()),
+         {"连接尝试失败.", "421 Too many users, try later."}},
+        {"a refused connection",
+         "127.0.0.1:" + std::to_string(RefusingLoopbackPort()),
+         {"错误: 连接被拒绝"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir home;
+        home.Write("config/quillon/quillon.ini", "[Setup]\nRetry=1\n");
+        CliRun run = RunCli("--quiet " + c.target, home);
+        EXPECT_EQ(run.status, 1);
+        for (const std::string& text : c.said)
+            EXPECT_NE(run.errors.find(text), std::string::npos) << text << "\n" << run.errors;
+        EXPECT_EQ(run.errors.find("PASS"), std::string::npos) << "quiet: no log lines";
+    }
 }
 
 // Listing-cache files the program left in its temporary folder.

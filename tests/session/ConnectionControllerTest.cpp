@@ -17,6 +17,7 @@
 #include "platform/PollEventLoop.h"
 #include "session/MainForm.h"
 #include "session/RecordingUi.h"
+#include "session/StatusTexts.h"
 #include "support/FakeFtpServer.h"
 #include "support/TempDir.h"
 #include "support/TestServers.h"
@@ -84,6 +85,78 @@ TEST(ConnectRoutine, QuickConnectAndUrlTexts) {
         EXPECT_EQ(t.main.Engine().InitialDirectory, c.directory);
         EXPECT_EQ(t.main.Engine().FirewallType, fwNone);
     }
+}
+
+// What the user typed into the user, password and port boxes after the server box took a
+// history entry (or a text naming a login) wins over what the entry says; fields not typed come
+// from the entry, its password from the history.
+TEST(ConnectRoutine, FieldsTypedAfterTheServerTextWinOverItsLogin) {
+    using F = TfrmMain::TQuickField;
+    struct Case {
+        const char* name;
+        bool fromHistory;  // else the text "127.0.0.1:web:stored:3199" is typed
+        std::vector<std::pair<F, std::string>> typed;
+        std::string user, password;
+        int port;
+    } cases[] = {
+        {"the entry alone", true, {}, "web", "stored", 3199},
+        {"all three typed",
+         true,
+         {{F::User, "ceoftp"}, {F::Password, "typed"}, {F::Port, "3198"}},
+         "ceoftp",
+         "typed",
+         3198},
+        {"port typed", true, {{F::Port, "3198"}}, "web", "stored", 3198},
+        {"password typed", true, {{F::Password, "typed"}}, "web", "typed", 3199},
+        {"user typed", true, {{F::User, "ceoftp"}}, "ceoftp", "stored", 3199},
+        {"the password box emptied",
+         true,
+         {{F::Password, ""}},
+         "web",
+         "anonymous@example.com",
+         3199},
+        {"a typed login text", false, {{F::User, "ceoftp"}}, "ceoftp", "stored", 3199},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Controller t;
+        t.history.RecordHistory(true, "127.0.0.1", "web", "stored", "3199");
+        ASSERT_EQ(t.history.Items(), std::vector<std::string>{"127.0.0.1:web:********:3199"});
+        if (c.fromHistory) {
+            // The box completes "127.0.0.1" to the entry, which is taken when the box is left.
+            t.main.ServerTextEdited("127.0.0.1");
+            t.main.HistoryChosen(0, t.history.Items()[0]);
+            EXPECT_EQ(t.main.QuickFields().user, "web") << "the boxes show the entry's login";
+            EXPECT_EQ(t.main.QuickFields().port, "3199");
+        } else {
+            t.main.ServerTextEdited("127.0.0.1:web:stored:3199");
+        }
+        for (const auto& [field, text] : c.typed) t.main.QuickFieldEdited(field, text);
+        t.main.btnConnectClick();
+        EXPECT_EQ(t.main.State, ssConnecting);
+        EXPECT_EQ(t.main.Engine().FtpServer, "127.0.0.1");
+        EXPECT_EQ(t.main.Engine().UserName, c.user);
+        EXPECT_EQ(t.main.Engine().UserPassword, c.password);
+        EXPECT_EQ(t.main.Engine().Port, c.port);
+        EXPECT_EQ(t.main.QuickFields().user, c.user) << "the boxes show what is used";
+    }
+}
+
+TEST(Controller, ALoginTypedOverAHistoryEntryLogsIn) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    Controller t;
+    // An entry for another server and user, with a password that would be refused.
+    t.history.RecordHistory(true, "127.0.0.1", "web", "not-the-password", "2122");
+    t.main.ServerTextEdited("127.0.0.1");
+    t.main.HistoryChosen(0, t.history.Items()[0]);
+    t.main.QuickFieldEdited(TfrmMain::TQuickField::User, Vsftpd().user);
+    t.main.QuickFieldEdited(TfrmMain::TQuickField::Password, Vsftpd().password);
+    t.main.QuickFieldEdited(TfrmMain::TQuickField::Port, std::to_string(Vsftpd().port));
+    t.main.QuickConnectEnter();
+    ASSERT_TRUE(t.WaitForIdle(30000));
+    EXPECT_EQ(t.main.State, ssIdle);
+    EXPECT_EQ(t.main.Engine().Port, Vsftpd().port);
+    EXPECT_EQ(t.main.Engine().UserName, Vsftpd().user);
 }
 
 TEST(ConnectRoutine, UrlNamingAFileQueuesItsDownload) {
@@ -260,6 +333,67 @@ TEST(Controller, RefusedLoginWithRetriesReportsEachAttempt) {
     EXPECT_TRUE(t.ui.Logged("连接到 127.0.0.1, 端口 " + std::to_string(server.port()) + " (#2) "));
     EXPECT_EQ(t.main.State, ssDisconnected);
     EXPECT_EQ(t.ui.statusPanel0.back(), "没有连接");
+}
+
+// How a login that does not happen ends, as the user and whoever gave the command see it.
+TEST(Controller, ALoginRefusedForGoodIsTriedOnceAndSaysWhy) {
+    const std::string greeting = "220 hi\r\n";
+    struct Case {
+        const char* name;
+        std::string passReply;
+        int retry;
+        int attempts;
+        std::string reason;
+        int colour;
+        bool boxShown;
+    } cases[] = {
+        {"530 to PASS", "530 Login incorrect.", 3, 1, "登录被服务器拒绝: 530 Login incorrect.",
+         lcError, true},
+        {"4xx to PASS", "430 Try again later.", 2, 2, "连接尝试失败.", lcNormal, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FakeStep> steps;
+        for (int attempt = 0; attempt < c.attempts; ++attempt) {
+            if (attempt > 0) steps.push_back(AcceptNext());
+            steps.push_back(Send(greeting));
+            steps.push_back(ExpectThenSend("USER bob", "331 password please\r\n"));
+            steps.push_back(ExpectThenSend("PASS wrong", c.passReply + "\r\n"));
+            steps.push_back(Expect("QUIT"));
+        }
+        FakeFtpServer server;
+        server.Run(steps);
+        Controller t;
+        t.settings.retry = c.retry;
+        t.main.ServerTextEdited("127.0.0.1:bob:wrong:" + std::to_string(server.port()));
+        std::optional<TOperationResult> result;
+        t.main.Execute("mnuConnect", {}, [&](const TOperationResult& r) { result = r; });
+        ASSERT_TRUE(t.loop.RunUntil([&] { return result.has_value(); }, 20000));
+        EXPECT_TRUE(server.WaitFinished(3000)) << server.Describe();
+        // Whatever else is to come (a box, a further attempt) comes from the loop.
+        t.loop.RunUntil([] { return false; }, 300);
+        EXPECT_EQ(server.Connections(), c.attempts);
+        EXPECT_EQ(result->outcome, TOutcome::Failed);
+        EXPECT_EQ(result->reason, c.reason);
+        EXPECT_EQ(t.main.State, ssDisconnected);
+        EXPECT_NE(std::find(t.ui.log.begin(), t.ui.log.end(), std::make_pair(c.reason, c.colour)),
+                  t.ui.log.end())
+            << "the log says how it ended";
+        EXPECT_EQ(t.ui.messages,
+                  c.boxShown ? std::vector<std::string>{c.reason} : std::vector<std::string>{});
+    }
+}
+
+TEST(Controller, AServerThatNeverAnswersIsSaidToTimeOut) {
+    FakeFtpServer server;
+    server.SetStepTimeout(15000);
+    server.Run({Sleep(5000)});
+    Controller t;
+    t.settings.delay = 1;
+    t.ConnectTo("127.0.0.1:" + std::to_string(server.port()));
+    ASSERT_TRUE(t.loop.RunUntil([&] { return t.main.State == ssDisconnected; }, 10000));
+    EXPECT_TRUE(t.ui.Logged("错误: 连接超时"));
+    EXPECT_TRUE(t.ui.Logged("连接尝试失败."));
 }
 
 TEST(Controller, LoginMessagesOpenTheServerMessageWindow) {

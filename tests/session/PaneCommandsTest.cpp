@@ -85,6 +85,8 @@ struct PaneSession {
     }
     TempDir localFiles;
     FakeFtpServer server;
+    // The site store as its files hold it now.
+    SiteStore OnDisk() const { return SiteStore(dir.File("sites.ini"), dir.File("stats.dat")); }
     std::vector<std::string> Captions(bool remote) {
         std::vector<std::string> captions;
         for (size_t i = 0; i < Pane(remote).Count(); ++i)
@@ -346,6 +348,9 @@ TEST(SiteCommands, TheCurrentFoldersAreKeptInTheSite) {
     s.Run("mnuSaveRemoteDir");
     EXPECT_EQ(s.sites.ReadSite("home").localDir, s.main.LocalDirectory());
     EXPECT_EQ(s.sites.ReadSite("home").remoteDir, "/pub/");
+    const SiteStore onDisk = s.OnDisk();
+    EXPECT_EQ(onDisk.ReadSite("home").localDir, s.main.LocalDirectory());
+    EXPECT_EQ(onDisk.ReadSite("home").remoteDir, "/pub/");
     s.main.Disconnect();
     EXPECT_FALSE(FindCommand("mnuSaveRemoteDir")->enabled(s.main)) << "no session";
     EXPECT_TRUE(FindCommand("mnuSaveLocalDir")->enabled(s.main)) << "the site is still chosen";
@@ -369,14 +374,17 @@ TEST(SiteCommands, TheOpenSessionBecomesASiteInItsGroupsSortedList) {
     ASSERT_TRUE(FindCommand("mnuAddSite")->enabled(s.main));
     std::string error;
     ASSERT_TRUE(s.main.AddCurrentSite("g", "  c ", error)) << error;
-    EXPECT_EQ(s.sites.ReadGroupSites("g"), (std::vector<std::string>{"b", "c", "D"}));
     EXPECT_EQ(s.main.CurrentSite(), "c");
     EXPECT_EQ(s.ui.title, "c");
-    const SiteRecord site = s.sites.ReadSite("c");
+    // In the file at once, while the program still runs: a crash must not leave a bare name.
+    const SiteStore onDisk = s.OnDisk();
+    EXPECT_EQ(onDisk.ReadGroupSites("g"), (std::vector<std::string>{"b", "c", "D"}));
+    const SiteRecord site = onDisk.ReadSite("c");
     EXPECT_EQ(site.host, "ftp.example.invalid");
     EXPECT_EQ(site.port, "2121");
     EXPECT_EQ(site.user, "anna");
     EXPECT_EQ(UnscramblePassword(site.pass), "secret");
+    EXPECT_EQ(s.sites.ReadSite("c"), site);
     EXPECT_FALSE(FindCommand("mnuAddSite")->enabled(s.main)) << "the session has its site now";
 }
 
@@ -407,6 +415,40 @@ TEST(SiteCommands, ARefusedNameAddsNothing) {
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(s.sites.ReadGroupSites("g"), (std::vector<std::string>{"b", "D"}));
         EXPECT_TRUE(s.main.CurrentSite().empty());
+    }
+}
+
+// A stored site without a host is refused, never connected to as a host of its name: chosen from
+// the sites menu, or typed into the server box.
+TEST(SiteCommands, ASiteWithoutAHostIsNotConnectedTo) {
+    struct Case {
+        const char* name;
+        bool fromMenu;
+    } cases[] = {{"listed", true}, {"userOnly", true}, {"listed", false}, {"userOnly", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.fromMenu ? " from the menu" : " typed"));
+        PaneSession s;
+        s.dir.Write("sites.ini",
+                    "[_Groups_]\ng1=g\n[_g_]\ns1=listed\ns2=userOnly\n"
+                    "[userOnly]\nUser=bob\n");
+        ASSERT_TRUE(s.sites.Sites().Reload());
+        std::optional<TOperationResult> result;
+        if (c.fromMenu) {
+            s.main.ConnectToMenuSite(c.name, 0);
+        } else {
+            s.main.ServerTextEdited(c.name);
+            s.main.Execute("mnuConnect", {}, [&](const TOperationResult& r) { result = r; });
+            ASSERT_TRUE(s.loop.RunUntil([&] { return result.has_value(); }, 5000));
+        }
+        const std::string refusal = std::string("错误: 站点 \"") + c.name + "\" 没有指定主机名";
+        EXPECT_EQ(s.main.State, ssDisconnected);
+        EXPECT_FALSE(s.main.Engine().Connected());
+        EXPECT_NE(s.main.Engine().FtpServer, c.name) << "the name was taken for a host";
+        ASSERT_FALSE(s.ui.log.empty());
+        EXPECT_EQ(s.ui.log.back(), std::make_pair(refusal, 3));
+        if (result) {
+            EXPECT_EQ(result->reason, refusal);
+        }
     }
 }
 

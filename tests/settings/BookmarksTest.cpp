@@ -97,7 +97,10 @@ TEST_F(BookmarksTest, AddingStoresTheNextNumber) {
     EXPECT_EQ(error, "书签名称不能包含冒号 \":\".");
     EXPECT_EQ(menu.Items().size(), 6u);
     EXPECT_FALSE(store.Stats().KeyExists("Site", "f3"));
-    EXPECT_FALSE(FileExists(dir.File("stats.dat"))) << "kept in memory until stats.dat is flushed";
+    // On disk at once: a program that ends without its exit steps keeps them.
+    SiteStore reopened = Open();
+    EXPECT_EQ(reopened.Stats().ReadList("Site", "f"),
+              (std::vector<std::string>{"docs:/pub/docs", "src:/pub/src"}));
 }
 
 TEST_F(BookmarksTest, EditorRewriteKeepsTheStatistics) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -297,21 +298,117 @@ TEST_F(SiteStoreTest, FindSiteByHostComparesWithoutCase) {
     EXPECT_EQ(store.FindSiteByHost(names, ""), "") << "sites without a host are no match";
 }
 
-TEST_F(SiteStoreTest, FilesAreOwnerOnlyAndChangesWaitForAFlush) {
+TEST_F(SiteStoreTest, FilesAreOwnerOnlyAndOnlyABatchOfSitesWaitsForAFlush) {
     SiteStore store = Open();
     SiteRecord s;
     s.host = "h";
     s.pass = ScramblePassword("pw");
     ASSERT_TRUE(store.WriteSite("A", s, SiteStore::Flushing::Later));
-    store.RecordLogin("A");
     EXPECT_FALSE(FileExists(dir.File("sites.ini")));
-    EXPECT_FALSE(FileExists(dir.File("stats.dat")));
+    ASSERT_TRUE(store.RecordLogin("A"));
+    EXPECT_TRUE(FileExists(dir.File("stats.dat")));
     ASSERT_TRUE(store.Flush());
     for (const char* name : {"sites.ini", "stats.dat"}) {
         struct stat st {};
         ASSERT_EQ(stat(dir.File(name).c_str(), &st), 0) << name;
         EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
     }
+}
+
+// Each change is in the files when the call returns: a second store reading them sees it.
+TEST_F(SiteStoreTest, EveryChangeIsOnDiskAtOnce) {
+    dir.Write("sites.ini", "[_Groups_]\ng1=G\n[_G_]\ns1=Old\n[Old]\nIP=old.example\n");
+    dir.Write("stats.dat", "[Old]\nConnectCount=4\n");
+    SiteRecord site;
+    site.host = "new.example";
+    site.port = "2121";
+    site.user = "bob";
+    site.pass = ScramblePassword("pw");
+    struct Case {
+        const char* name;
+        std::function<bool(SiteStore&)> change;
+        std::function<bool(const SiteStore&)> seen;
+    } cases[] = {
+        {"WriteSite", [&](SiteStore& s) { return s.WriteSite("New", site); },
+         [](const SiteStore& s) { return s.ReadSite("New").host == "new.example"; }},
+        {"AddConnectionSite", [&](SiteStore& s) { return s.AddConnectionSite("G", "New", site); },
+         [](const SiteStore& s) {
+             return s.ReadSite("New").port == "2121" &&
+                    s.ReadGroupSites("G") == std::vector<std::string>{"New", "Old"};
+         }},
+        {"WriteSiteDirectory",
+         [](SiteStore& s) { return s.WriteSiteDirectory("Old", "RemoteDir", "/pub/"); },
+         [](const SiteStore& s) { return s.ReadSite("Old").remoteDir == "/pub/"; }},
+        {"SaveLoginCredentials",
+         [](SiteStore& s) { return s.SaveLoginCredentials("Old", "carol", "pw"); },
+         [](const SiteStore& s) { return s.ReadSite("Old").user == "carol"; }},
+        {"DeleteSite", [](SiteStore& s) { return s.DeleteSite("Old"); },
+         [](const SiteStore& s) {
+             return !s.Sites().SectionExists("Old") && !s.Stats().SectionExists("Old");
+         }},
+        {"RecordLogin", [](SiteStore& s) { return s.RecordLogin("Old"); },
+         [](const SiteStore& s) { return s.ReadStatistics("Old").connectCount == 5; }},
+        {"RecordTransfer",
+         [](SiteStore& s) { return s.RecordTransfer("Old", TransferDirection::Download, 7); },
+         [](const SiteStore& s) { return s.ReadStatistics("Old").bytesDown == 7; }},
+        {"WriteStatistics",
+         [](SiteStore& s) {
+             SiteStatistics statistics;
+             statistics.connectCount = 9;
+             return s.WriteStatistics("Old", statistics);
+         },
+         [](const SiteStore& s) { return s.ReadStatistics("Old").connectCount == 9; }},
+        {"ResetStatistics", [](SiteStore& s) { return s.ResetStatistics("Old"); },
+         [](const SiteStore& s) { return !s.Stats().SectionExists("Old"); }},
+        {"WriteImportFlag", [](SiteStore& s) { return s.WriteImportFlag(1); },
+         [](const SiteStore& s) { return s.ImportFlag() == 1; }},
+        {"WriteGroups",
+         [](SiteStore& s) {
+             return s.WriteGroups({"G", "H"});
+         },
+         [](const SiteStore& s) { return s.ReadGroups().size() == 2; }},
+        {"WriteGroupSites",
+         [](SiteStore& s) {
+             return s.WriteGroupSites("G", {"Old", "X"});
+         },
+         [](const SiteStore& s) { return s.ReadGroupSites("G").size() == 2; }},
+        {"WriteLastData", [](SiteStore& s) { return s.WriteLastData(0, "Old"); },
+         [](const SiteStore& s) { return s.ReadLastSite() == "Old"; }},
+    };
+    const std::string sites = dir.Read("sites.ini"), stats = dir.Read("stats.dat");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("sites.ini", sites);
+        dir.Write("stats.dat", stats);
+        SiteStore store = Open();
+        ASSERT_FALSE(c.seen(Open())) << "the case changes nothing";
+        ASSERT_TRUE(c.change(store));
+        EXPECT_TRUE(c.seen(store));
+        EXPECT_TRUE(c.seen(Open())) << "not in the files";
+    }
+}
+
+TEST_F(SiteStoreTest, AConnectionSiteIsRefusedWhereItWouldOverwriteTheStoresOwnData) {
+    dir.Write("sites.ini", "[_Groups_]\ng1=G\n[_G_]\ns1=Old\n[Old]\nIP=old.example\n");
+    SiteStore store = Open();
+    SiteRecord site;
+    site.host = "h";
+    for (const char* name : {"_Groups_", "_G_", " "})
+        EXPECT_FALSE(store.AddConnectionSite("G", name, site)) << name;
+    EXPECT_FALSE(store.AddConnectionSite("Groups", "New", site)) << "its list would be _Groups_";
+    EXPECT_FALSE(store.Sites().SectionExists("New")) << "nothing written for a refused site";
+    EXPECT_EQ(store.ReadGroupSites("G"), std::vector<std::string>{"Old"});
+}
+
+TEST_F(SiteStoreTest, ASiteWithoutAHostIsKnownByItsSectionOrItsGroup) {
+    dir.Write("sites.ini",
+              "[_Groups_]\ng1=G\n[_G_]\ns1=Listed\ns2=Full\n[Full]\nIP=h\n[Empty]\nIP=\n"
+              "[NoHost]\nUser=u\n");
+    SiteStore store = Open();
+    for (const char* name : {"Listed", "listed", "Empty", "NoHost"})
+        EXPECT_TRUE(store.SiteWithoutHost(name)) << name;
+    for (const char* name : {"Full", "Missing", "", "_Groups_", "_G_"})
+        EXPECT_FALSE(store.SiteWithoutHost(name)) << name;
 }
 
 TEST_F(SiteStoreTest, LoginPromptStoresCredentialsWithoutTouchingTheRest) {
