@@ -184,6 +184,14 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, uns
         errorText = "cannot write " + target + ": " + std::strerror(savedErrno);
         return false;
     }
+    // The rename lives in the folder's entry: until the folder reaches the disk, a power cut can
+    // bring back the old file (or none) although the new one was reported written. A file system
+    // that cannot sync a folder still holds the new file, so that is no failure of the write.
+    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
     return true;
 }
 
