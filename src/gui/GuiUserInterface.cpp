@@ -4,6 +4,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 #include "gui/LoginDialog.h"
 #include "gui/MainWindow.h"
@@ -70,10 +72,11 @@ std::optional<std::string> GuiUserInterface::InputBox(const std::string& caption
                                                       const std::string& prompt,
                                                       const std::string& initial) {
     bool ok = false;
+    // The answers are names and paths more often than not: bytes that are not UTF-8 survive.
     QString answer = QInputDialog::getText(window_, ToQString(caption), ToQString(prompt),
-                                           QLineEdit::Normal, ToQString(initial), &ok);
+                                           QLineEdit::Normal, NameToQString(initial), &ok);
     if (!ok) return std::nullopt;
-    return FromQString(answer);
+    return NameFromQString(answer);
 }
 
 LoginPromptResult GuiUserInterface::LoginPrompt(const std::string& text, LoginPromptMode mode,
@@ -188,6 +191,16 @@ void GuiUserInterface::HistoryChanged() {
 
 void GuiUserInterface::LocalPaneReread() {
     if (window_) window_->LocalFilled();
+}
+
+void GuiUserInterface::ProgramEndRequested() {
+    if (!window_) return;
+    // Closed from the loop, never inside the engine's handling of a reply; the window's own close
+    // (its close query included) ends the program.
+    QPointer<MainWindow> window(window_);
+    QTimer::singleShot(0, window_, [window] {
+        if (window) window->close();
+    });
 }
 
 }  // namespace quillon
