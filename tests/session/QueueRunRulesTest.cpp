@@ -286,6 +286,8 @@ void CheckResumeByMode(const std::vector<ResumeCase>& cases) {
     s.settings.resumeMode = 1;
     s.settings.uploadMode = 1;
     s.settings.useAppe = true;
+    // The masks decide only with the switch on automatic.
+    while (s.main.TransferModeText() != kModeAuto) s.main.TransferModeClicked();
     ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
     ASSERT_TRUE(s.Connect()) << s.Log();
     int n = 0;
