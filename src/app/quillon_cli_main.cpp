@@ -76,7 +76,7 @@ const char* kHelp =
     "  2  a usage error\n"
     "  3  some files failed or were left untransferred (listed at the end on standard error), the\n"
     "     server refused the start directory, or the listing failed\n"
-    "  4  a queue file could not be read or written\n";
+    "  4  a queue file could not be read (no queue file, or damaged) or written\n";
 
 struct CliOptions {
     quillon::TerminalAnswers answers;
@@ -273,7 +273,13 @@ int main(int argc, char** argv) {
                 ui.Error("cannot read the queue file " + o.queueFile);
                 return 4;
             }
-            main.LoadQueueFrom(o.queueFile);
+            // A file that is no queue, or only part of one, runs nothing: a batch with entries
+            // missing would end looking complete.
+            const TOperationResult loaded = Await(loop, main, "LoadQueueFile", {o.queueFile, {}});
+            if (!loaded.Ok()) {
+                ui.Error("cannot load the queue file " + o.queueFile + ": " + loaded.reason);
+                return 4;
+            }
         }
         if (!o.saveQueueFile.empty()) {
             std::string error;

@@ -5,6 +5,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 #include "gui/LoginDialog.h"
 #include "gui/MainWindow.h"
@@ -92,11 +94,12 @@ std::optional<std::string> GuiUserInterface::InputBox(const std::string& caption
     QInputDialog dialog(window_);
     dialog.setWindowTitle(ToQString(caption));
     dialog.setLabelText(ToQString(prompt));
-    dialog.setTextValue(ToQString(initial));
+    // The answers are names and paths more often than not: bytes that are not UTF-8 survive.
+    dialog.setTextValue(NameToQString(initial));
     dialog.setOkButtonText(QString::fromUtf8("确定(&O)"));
     dialog.setCancelButtonText(QString::fromUtf8("取消(&N)"));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return FromQString(dialog.textValue());
+    return NameFromQString(dialog.textValue());
 }
 
 LoginPromptResult GuiUserInterface::LoginPrompt(const std::string& text, LoginPromptMode mode,
@@ -211,6 +214,16 @@ void GuiUserInterface::HistoryChanged() {
 
 void GuiUserInterface::LocalPaneReread() {
     if (window_) window_->LocalFilled();
+}
+
+void GuiUserInterface::ProgramEndRequested() {
+    if (!window_) return;
+    // Closed from the loop, never inside the engine's handling of a reply; the window's own close
+    // (its close query included) ends the program.
+    QPointer<MainWindow> window(window_);
+    QTimer::singleShot(0, window_, [window] {
+        if (window) window->close();
+    });
 }
 
 }  // namespace quillon

@@ -43,6 +43,7 @@ class GuiUserInterface : public TUserInterface {
     void TransferModeChanged() override;
     void TransferDisplayChanged(bool shown) override;
     void FileProgressChanged(const TProgressView& progress) override;
+    void ProgramEndRequested() override;
 
     // The open server-message window, null when there is none.
     TfrmMessageWindow* MessageWindow() const;

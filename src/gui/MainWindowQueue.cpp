@@ -121,8 +121,9 @@ void MainWindow::LoadQueue() {
     const QString path =
         queueFileChooser_(this, QString::fromUtf8(kLoadQueueTitle), QtFileFilter(kLoadQueueFilter));
     if (path.isEmpty()) return;
-    // The file's content tells a queue file from a site-queue file, whichever filter was chosen.
-    controller_->LoadQueueFrom(QFile::encodeName(path).toStdString());
+    // The file's content tells a queue file from a site-queue file, whichever filter was chosen; a
+    // site-queue file connects to its own server and runs there.
+    controller_->Execute("RunQueueFile", {QFile::encodeName(path).toStdString(), {}});
 }
 
 bool MainWindow::RowsDropEvent(const TDraggedRows& rows, QDropEvent* drop) {

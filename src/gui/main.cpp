@@ -1,7 +1,9 @@
 // quillon: the desktop program. The same controller as quillon-cli, driven by Qt's event loop and
 // drawn by the main window.
 #include <QMessageBox>
+#include <QTimer>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,10 +11,32 @@
 #include "gui/GuiUserInterface.h"
 #include "gui/MainWindow.h"
 #include "platform/ExceptionReporter.h"
+#include "platform/Text.h"
 #include "qt/QtEventLoop.h"
 #include "session/MainForm.h"
+#include "settings/FileTypeRegistration.h"
 #include "settings/History.h"
 #include "settings/ProgramFiles.h"
+#include "transfer/QueueFileFormat.h"
+#include "transfer/SiteQueueFile.h"
+
+namespace {
+
+// The one argument besides DATA=, when it names a site-queue file (plainly or as QUEUE=path).
+std::optional<std::string> SiteQueueArgument(const std::vector<std::string>& params) {
+    std::vector<std::string> rest;
+    for (const std::string& param : params)
+        if (param.size() < 5 || quillon::LowerCaseAscii(param.substr(0, 5)) != "data=")
+            rest.push_back(param);
+    if (rest.size() != 1) return std::nullopt;
+    std::string path = quillon::SiteQueuePath(rest[0]);
+    std::string error;
+    if (quillon::DetectQueueFileFormatOf(path, error) != quillon::TQueueFileFormat::SiteQueue)
+        return std::nullopt;
+    return path;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace quillon;
@@ -22,6 +46,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> params(argv + 1, argv + argc);
     std::vector<std::string> startupErrors;
     StartupHooks hooks;
+    // Site-queue files open with this program, wherever it was installed or moved to.
+    hooks.executable = CurrentExecutablePath();
     // The window does not exist yet: start-up errors are shown once it does.
     hooks.showError = [&](const std::string& message) { startupErrors.push_back(message); };
     std::unique_ptr<ProgramFiles> files = ProgramFiles::Open(params, hooks);
@@ -45,6 +71,12 @@ int main(int argc, char** argv) {
     for (const std::string& message : startupErrors)
         QMessageBox::critical(&window, QApplication::applicationName(),
                               QString::fromStdString(message));
+    // A site-queue file opened with the program (the desktop's file association): it connects to
+    // its own server and runs once the window is on screen.
+    if (const std::optional<std::string> file = SiteQueueArgument(params))
+        QTimer::singleShot(0, &window, [&controller, path = *file] {
+            controller.Execute("RunQueueFile", {path, {}});
+        });
 
     const int code = app.exec();
     SetExceptionReporter(nullptr);

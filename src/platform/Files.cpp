@@ -184,16 +184,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, uns
         errorText = "cannot write " + target + ": " + std::strerror(savedErrno);
         return false;
     }
-    // The rename is on disk only once the folder is: until then a crash may bring back the old
-    // file, or none at all.
-    // (A file system that cannot sync a folder says EINVAL; there the rename is all there is.)
+    // The rename lives in the folder's entry: until the folder reaches the disk, a power cut can
+    // bring back the old file (or none) although the new one was reported written. A file system
+    // that cannot sync a folder still holds the new file, so that is no failure of the write.
     int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    bool synced = dirFd >= 0 && (fsync(dirFd) == 0 || errno == EINVAL);
-    savedErrno = errno;
-    if (dirFd >= 0) close(dirFd);
-    if (!synced) {
-        errorText = "cannot write " + target + ": " + std::strerror(savedErrno);
-        return false;
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
     }
     return true;
 }

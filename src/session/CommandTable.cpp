@@ -321,6 +321,18 @@ std::vector<TCommand> AutomationCommands() {
             },
             TArgumentKind::None),
         AutomationCommand(
+            "LoadQueueFile", Always,
+            [](TfrmMain& m, const TCommandArguments& a, TOperationDone done) {
+                m.LoadQueueFileCommand(a.path, std::move(done));
+            },
+            TArgumentKind::Path),
+        AutomationCommand(
+            "RunQueueFile", Always,
+            [](TfrmMain& m, const TCommandArguments& a, TOperationDone done) {
+                m.RunQueueFile(a.path, std::move(done));
+            },
+            TArgumentKind::Path),
+        AutomationCommand(
             "ChangeRemoteDir", Idle,
             [](TfrmMain& m, const TCommandArguments& a, TOperationDone done) {
                 m.ChangeRemoteDir(a.path, std::move(done));

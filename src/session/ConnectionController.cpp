@@ -50,6 +50,9 @@ void TfrmMain::MarkLogLinks(bool clickable) {
 
 void TfrmMain::TransferModeClicked() {
     transferModeText_ = NextTransferModeText(transferModeText_);
+    // The user's choice is what the next start shows too.
+    settings_.transferMode = TransferModeNumber(transferModeText_);
+    if (settingsFile_) WriteTransferMode(*settingsFile_, settings_.transferMode);
     ui_.TransferModeChanged();
 }
 

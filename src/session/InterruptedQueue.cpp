@@ -1,6 +1,8 @@
 // A batch the program's end interrupted: kept in the restart file at the end, offered again at
 // the next start. The file and its rules live in the transfer layer; here they meet the session
 // (which site, is a run active) and the person at the screen.
+#include <utility>
+
 #include "platform/IniFile.h"
 #include "session/ConnectOperation.h"
 #include "session/MainForm.h"
@@ -10,6 +12,9 @@
 namespace quillon {
 
 namespace {
+
+constexpr const char* kForeignBatchLine =
+    "一批未完成的传输保存在队列数据文件中, 等待恢复; 这次传输不写入该文件, 以免覆盖它.";
 
 TRestartAnswer RestartAnswerOf(DialogResult result) {
     switch (result) {
@@ -38,6 +43,7 @@ void TfrmMain::AskAboutInterruptedQueue(TOperationDone done) {
         AnswerRestartQuestion(answer, dataDirectory_, *settingsFile_, queue_, log);
     LogQueueLines(log);
     QueueEdited();
+    restartFileOwned_ = outcome.keptForResume;
     if (answer != TRestartAnswer::Yes) return Report(done, TOperationResult::Cancelled());
     if (outcome.loadFailed) {
         ui_.ShowMessage(MessageKind::Error, kRestartLoadFailedMessage, MessageButtons::Ok);
@@ -59,10 +65,30 @@ void TfrmMain::KeepInterruptedQueue() {
     if (!settingsFile_ ||
         !ShouldKeepInterruptedQueue(TransferInProgress(), !currentSite_.empty(), queue_.Count()))
         return;
+    WriteRestartFile();
+}
+
+void TfrmMain::WriteRestartFile() {
+    if (!settingsFile_) return;
+    if (!restartFileOwned_) {
+        // A batch an earlier program left, not taken back: it waits for its own resume.
+        if (RestartFileExists(dataDirectory_)) {
+            if (!std::exchange(foreignBatchNoted_, true)) LogLine(kForeignBatchLine, lcNormal);
+            return;
+        }
+        restartFileOwned_ = true;
+    }
     std::string error;
     if (!quillon::KeepInterruptedQueue(dataDirectory_, *settingsFile_, currentSite_,
                                        queue_.Entries(), error))
         LogLine(error, lcError);
+}
+
+void TfrmMain::DropRestartFile() {
+    if (!settingsFile_ || !restartFileOwned_) return;
+    DeleteRestartFile(dataDirectory_);
+    settingsFile_->EraseSection("Queue");
+    restartFileOwned_ = false;
 }
 
 }  // namespace quillon

@@ -5,6 +5,8 @@
 // texts and the next step. It shows nothing itself: the user-interface object draws and asks.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "transfer/QueueLog.h"
 #include "transfer/QueueMenuState.h"
 #include "transfer/QueueSaveDialog.h"
+#include "transfer/TransferMode.h"
 #include "transfer/TransferProgress.h"
 #include "transfer/TransferWatch.h"
 #include "ui/ConsoleStore.h"
@@ -260,13 +263,29 @@ class TfrmMain {
     void QueueInformation();
     // How the save dialog opens: with the session's host data when there is a session.
     TQueueSaveDialogState QueueSaveDialogStart() const;
+    // What loading a queue file did.
+    struct TQueueFileLoad {
+        bool read = false;       // false: nothing was loaded, the queue is as it was
+        bool damaged = false;    // lines that are no entries were left out (the log says which)
+        bool siteQueue = false;  // told apart by content, whatever the name
+        bool connect = false;    // a site-queue file with entries and a host
+        std::string problem;     // why it was not read, or not whole
+    };
     // Loads a queue file (appended to the queue) or a site-queue file (replacing the queue; its
-    // host data goes to the quick-connect fields), told apart by content. True when the file asks
-    // to connect and run the queue (the pending action is then set).
-    bool LoadQueueFrom(const std::string& path);
-    // Writes the queue: a site-queue file with the session's host data when the name ends in
-    // ".qsq", else a queue file. False, with errorText, when it could not be written (an old file
-    // stays whole).
+    // host data goes to the quick-connect fields, and the pending action is set when it asks to
+    // connect). A site-queue file is refused, with a message, while a run is active or the session
+    // is busy: it would replace the entry in transfer and the server the run goes to.
+    TQueueFileLoad LoadQueueFrom(const std::string& path);
+    // The load command of quillon-cli and scripts: only loads; fails with the reason when the file
+    // could not be read, was refused or was not whole.
+    void LoadQueueFileCommand(const std::string& path, TOperationDone done = {});
+    // The window's load command and a site-queue file opened with the program: a site-queue file
+    // closes any open session, connects to the file's host and runs the queue after the login;
+    // once the run has emptied the queue its "HANGUP" and "QUIT" are carried out.
+    void RunQueueFile(const std::string& path, TOperationDone done = {});
+    // Writes the queue: a site-queue file with the host data of the session's target (connected
+    // or not) when the name ends in ".qsq", else a queue file. False, with errorText, when it could
+    // not be written (an old file stays whole) or there is no host for a site-queue file.
     bool SaveQueueTo(const std::string& path, std::string& errorText);
 
     // ---- pane navigation: row is the focused row (-1 for none) ---------------------------------
@@ -353,6 +372,13 @@ class TfrmMain {
 
   private:
     TQueueSaveSource QueueSaveSource() const;
+    // The host, port and login the server box leads to (a site, a URL, a typed address).
+    std::optional<TSiteQueueHost> TargetHostData() const;
+    void KeepAfterRunLines(TSiteQueueHost& host) const;
+    bool SiteQueueRefused() const;
+    void FinishSiteQueueRun(const TSiteQueueHost& afterRun);
+    // The dial-up entry, "HANGUP" and "QUIT" of the site-queue file loaded last.
+    TSiteQueueHost siteQueueAfterRun_;
     void QueueSelection(bool remote, const std::string& intoFolder);
     // A double-clicked file row: what the "DoubleClick" setting says.
     void FileRowAction(bool remote);
@@ -491,7 +517,15 @@ class TfrmMain {
     void CloseRun();
     // The queue run a login was to start (a URL naming a file, a site-queue file, a restart).
     void KeepRestartFileCurrent();
+    // Writes the restart file for the run, unless it holds a batch this session did not take
+    // over (an earlier program's, not yet resumed): that one is never overwritten.
     void WriteRestartFile();
+    // The run's batch is done: its restart file goes (one this session does not own stays).
+    void DropRestartFile();
+    // The restart file is this session's to rewrite and delete: written by one of its runs, or
+    // the interrupted batch it resumed.
+    bool restartFileOwned_ = false;
+    bool foreignBatchNoted_ = false;
     void StopRestartFileWrites();
     EventLoop::TimerId restartWriteTimer_ = 0;
     bool restartFileStale_ = false;  // the queue moved on since the restart file was written
@@ -542,7 +576,7 @@ class TfrmMain {
     SessionSettings sessionOptions_;
     std::string localDirectory_;
     std::string remoteDirectory_;
-    std::string transferModeText_ = "自动";
+    std::string transferModeText_ = quillon::TransferModeText(settings_.transferMode);
     bool keepAliveTicked_ = false;  // the keep-alive menu item
     std::vector<std::string> serverMessages_;
     // The history entry the server box shows, when one was chosen (its stored password stands

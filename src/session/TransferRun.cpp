@@ -128,13 +128,6 @@ void TfrmMain::KeepRestartFileCurrent() {
     });
 }
 
-void TfrmMain::WriteRestartFile() {
-    std::string error;
-    if (!quillon::KeepInterruptedQueue(dataDirectory_, *settingsFile_, currentSite_,
-                                       queue_.Entries(), error))
-        LogLine(error, lcError);
-}
-
 void TfrmMain::StopRestartFileWrites() {
     if (restartWriteTimer_ != 0) loop_.KillTimer(std::exchange(restartWriteTimer_, 0));
     restartFileStale_ = false;
@@ -387,9 +380,8 @@ void TfrmMain::CloseRun() {
     StopRestartFileWrites();
     // The batch ended here, not by a crash or the program's end: nothing to restart. A batch
     // halted or cancelled with entries left keeps exactly those, whatever the throttle held back.
-    if (queue_.Empty() && settingsFile_ && !currentSite_.empty()) {
-        DeleteRestartFile(dataDirectory_);
-        settingsFile_->EraseSection("Queue");
+    if (queue_.Empty()) {
+        DropRestartFile();
     } else if (settingsFile_ && !currentSite_.empty()) {
         WriteRestartFile();
     }

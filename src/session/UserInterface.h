@@ -93,6 +93,9 @@ class TUserInterface {
     // A file row was double-clicked: remote (else local), and the DoubleClick setting's action
     // (0 transfer, 1 view, 2 edit, 3 queue).
     virtual void FileDoubleClicked(bool /*remote*/, int /*action*/) {}
+    // The session asks the program to end, as its close box would (a site-queue file's "QUIT"
+    // once its run is done). A front end that ends after its commands anyway ignores it.
+    virtual void ProgramEndRequested() {}
 };
 
 }  // namespace quillon

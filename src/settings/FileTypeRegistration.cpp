@@ -136,8 +136,19 @@ std::string DesktopExecLine(const std::string& executable) {
 }
 
 bool RegisterSiteQueueFileType(const std::string& executable, const ToolRunner& runTool) {
-    if (!UsableExecutablePath(executable)) return false;
-    std::string dataHome = UserDataHome();
+    return RegisterSiteQueueFileTypeIn(UserDataHome(), executable, runTool);
+}
+
+bool SiteQueueFileTypeRegistered(const std::string& dataHome, const std::string& executable) {
+    std::string mime, desktop;
+    return ReadWholeFile(dataHome + kMimeFile, mime) && mime == MimeDefinition() &&
+           ReadWholeFile(dataHome + kDesktopFile, desktop) && desktop == DesktopEntry(executable);
+}
+
+bool RegisterSiteQueueFileTypeIn(const std::string& dataHome, const std::string& executable,
+                                 const ToolRunner& runTool) {
+    if (!UsableExecutablePath(executable) || dataHome.empty() || dataHome.back() != '/')
+        return false;
     bool mimeChanged = WriteIfDifferent(dataHome + kMimeFile, MimeDefinition());
     bool desktopChanged = WriteIfDifferent(dataHome + kDesktopFile, DesktopEntry(executable));
     if (runTool) {

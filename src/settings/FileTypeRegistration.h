@@ -31,5 +31,11 @@ std::string DesktopExecLine(const std::string& executable);
 // true when anything was written. Nothing is done for an empty or unusable executable path.
 bool RegisterSiteQueueFileType(const std::string& executable,
                                const ToolRunner& runTool = RunToolIfPresent);
+// The same two files under another data folder (with a trailing "/"): an installation's
+// <prefix>/share/, naming the executable as it will be installed.
+bool RegisterSiteQueueFileTypeIn(const std::string& dataHome, const std::string& executable,
+                                 const ToolRunner& runTool = RunToolIfPresent);
+// Both files are under dataHome as the registration of executable writes them.
+bool SiteQueueFileTypeRegistered(const std::string& dataHome, const std::string& executable);
 
 }  // namespace quillon

@@ -87,6 +87,7 @@ const Key<int> kIntKeys[] = {
     {"ResumeMode", &Settings::resumeMode, kPrefs},
     {"UploadMode", &Settings::uploadMode, kPrefs},
     {"XferOption", &Settings::xferOption, kPrefs},
+    {"TransferMode", &Settings::transferMode, kElsewhere},
     {"ForceLowerCase", &Settings::forceLowerCase, kPrefs},
     {"FontSize", &Settings::fontSize, kPrefs},
     {"DoubleClick", &Settings::doubleClick, kPrefs},
@@ -186,6 +187,10 @@ bool WriteServerMessageSize(IniFile& file, int width, int height) {
 
 bool WriteAsciiNoExtensions(IniFile& file, bool enabled) {
     return file.WriteBool(kSetupSection, "AsciiNoExtensions", enabled);
+}
+
+bool WriteTransferMode(IniFile& file, int mode) {
+    return file.WriteInteger(kSetupSection, "TransferMode", mode);
 }
 
 std::string ExistingStartDirectory(const std::string& path) {

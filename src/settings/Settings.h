@@ -20,7 +20,9 @@ struct Settings {
     int delay = 30;                               // connection timeout, seconds
     int retry = 10;
     int retryDelay = 0;
-    bool usePasv = false;
+    // Passive by default: a fresh install behind the usual NAT or firewall cannot take the
+    // server's data connections that active mode needs.
+    bool usePasv = true;
     bool useAppe = false;
     bool alternateMode = true;  // switch PASV/PORT after a failed data connection
     std::string customIP;
@@ -60,6 +62,10 @@ struct Settings {
     bool getLink = true;
     bool asciiNoExtensions = false;
     int showCps = 0;  // 0 "KB/s", 1 "cps"; the file's value is read as a boolean
+    // The transfer-mode switch the window starts with: 0 ASCII, 1 binary, 2 automatic.
+    // Binary until the user picks another: automatic mode would rewrite the line ends of any file
+    // the ASCII masks happen to match, which a new user has not asked for.
+    int transferMode = 1;
     bool dialogTimer = false;
 
     // ---- display and behaviour of the main window ----
@@ -133,6 +139,7 @@ bool WriteShowMessages(IniFile& file, bool show);     // message window's do-not
 bool WriteShowDirMessages(IniFile& file, bool show);  // the same for directory messages
 bool WriteServerMessageSize(IniFile& file, int width, int height);
 bool WriteAsciiNoExtensions(IniFile& file, bool enabled);  // ASCII extensions dialog
+bool WriteTransferMode(IniFile& file, int mode);           // a click on the mode switch
 
 // "Path" when it names an existing directory, otherwise the user's home directory (with a trailing
 // separator), or "/" when even that is missing.

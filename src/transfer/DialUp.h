@@ -14,6 +14,8 @@ bool IsDialUpConnectionActive();
 bool HangUpDialUpConnection();
 // The entries the save dialog offers: only "<无>".
 std::vector<std::string> DialUpEntryNames();
+// What a site-queue file's "HANGUP" leads to after its run: there is nothing to hang up.
+inline constexpr const char* kNoDialUpToHangUpLine = "没有拨号连接, 无需挂断.";
 // The log line shown instead of dialling the entry.
 std::string DialUpUnavailableLine(std::string_view entry);
 

@@ -66,15 +66,24 @@ TRestartOutcome AnswerRestartQuestion(TRestartAnswer answer, const std::string& 
                                       IniFile& settings, TTransferQueue& queue, TQueueLog& log) {
     TRestartOutcome outcome;
     if (answer == TRestartAnswer::No) return outcome;
-    EraseQueueSite(settings);
-    if (answer == TRestartAnswer::Cancel) return outcome;
+    const bool toSite = !ReadQueueSite(settings).empty();
+    if (answer == TRestartAnswer::Cancel) {
+        EraseQueueSite(settings);
+        return outcome;
+    }
 
     size_t before = queue.Count();
     TQueueLoadResult load = LoadQueueFile(RestartFilePath(dataDirectory), queue, log);
     outcome.loaded = load.loaded;
     if (load.readFailed || load.damaged) {
+        EraseQueueSite(settings);
         LogError(log, "队列数据文件 " + RestartFilePath(dataDirectory) + " 未能完整载入, 已保留");
+    } else if (toSite && outcome.loaded > 0) {
+        // Until the resumed run has it in hand, the file is the batch: a connection that fails
+        // (the server down, the network gone) must leave it for the next start.
+        outcome.keptForResume = true;
     } else {
+        EraseQueueSite(settings);
         DeleteRestartFile(dataDirectory);
     }
     if (outcome.loaded == 0) {

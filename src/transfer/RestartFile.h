@@ -46,11 +46,16 @@ struct TRestartOutcome {
     std::string initialDirectory;
     // Yes, and nothing came back: kRestartLoadFailedMessage is shown.
     bool loadFailed = false;
+    // Yes with a site to resume at: the file and "Queue" stay until the resumed run rewrites them
+    // as it goes and deletes them at its end.
+    bool keptForResume = false;
 };
 
-// Yes: "Queue" is erased, the file's entries appended to the queue and the file deleted (kept,
-// with a log line, when part of it could not be read). Cancel: only "Queue" is erased. No:
-// nothing changes, and the question comes again at the next start.
+// Yes: the file's entries are appended to the queue. With a site to go to, the file and "Queue"
+// are kept for the resumed run (keptForResume); without one, "Queue" is erased and the file
+// deleted. A file part of which could not be read is kept with a log line, and "Queue" erased.
+// Cancel: only "Queue" is erased. No: nothing changes, and the question comes again at the next
+// start.
 TRestartOutcome AnswerRestartQuestion(TRestartAnswer answer, const std::string& dataDirectory,
                                       IniFile& settings, TTransferQueue& queue, TQueueLog& log);
 

@@ -13,6 +13,8 @@ namespace quillon {
 
 inline constexpr const char* kNoDialEntry = "<无>";
 inline constexpr const char* kLoadingSiteQueueLine = "正载入站点队列文件...";
+inline constexpr const char* kSiteQueueDuringRunMessage =
+    "传输正在进行时不能载入站点队列文件: 它会替换整个队列并连接到它自己的服务器.";
 
 // What the save dialog holds.
 struct TSiteQueueHost {

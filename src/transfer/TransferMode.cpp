@@ -61,6 +61,12 @@ std::string TransferModeText(int mode) {
     }
 }
 
+int TransferModeNumber(std::string_view text) {
+    if (text == kModeAscii) return 0;
+    if (text == kModeBinary) return 1;
+    return 2;
+}
+
 std::string TransferModeTextForCommand(std::string_view command) {
     std::string word = AsciiUpper(command);
     if (word == "ASCII") return kModeAscii;

@@ -34,6 +34,8 @@ std::string NextTransferModeText(std::string_view current);
 // The switch text of a stored mode: 0 ASCII, 1 binary, 2 automatic (3, the user's default, also
 // selects automatic). Anything else: automatic.
 std::string TransferModeText(int mode);
+// The stored number of a switch text (the inverse of TransferModeText).
+int TransferModeNumber(std::string_view text);
 // The switch text the commands "ASCII", "BINARY" and "AUTO" (any letter case) set; empty for any
 // other word.
 std::string TransferModeTextForCommand(std::string_view command);

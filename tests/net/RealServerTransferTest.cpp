@@ -80,6 +80,7 @@ TEST(RealServerTransfer, UploadAndDownloadRoundTripInBothModes) {
                         .write(content.data(), static_cast<std::streamsize>(size));
                 }
 
+                const ServerFilesGuard uploaded{{ServerRoot(server) + "/upload/" + name}};
                 s.h.ftp.LocalFile = local;
                 s.h.ftp.RemoteFile = "/upload/" + name;
                 s.h.ftp.ResumePos = 0;
@@ -137,6 +138,7 @@ TEST(RealServerTransfer, ResumedDownloadAndUploads) {
         for (bool appe : {true, false}) {
             SCOPED_TRACE(appe ? "APPE" : "REST + STOR");
             std::string remote = std::string("/upload/resume-") + (appe ? "appe" : "rest") + ".bin";
+            const ServerFilesGuard uploaded{{ServerRoot(server) + remote}};
             std::string prefix = dir.File("prefix.bin");
             { std::ofstream(prefix, std::ios::binary) << whole.substr(0, 400000); }
             s.h.ftp.LocalFile = prefix;
@@ -194,6 +196,7 @@ TEST(RealServerTransfer, AsciiUploadAndDownloadKeepTheLocalLineEnds) {
         Session s(server, true);
         ASSERT_TRUE(s.Ready());
         s.h.ftp.TransferMode = AsciiTransfer;
+        const ServerFilesGuard uploaded{{ServerRoot(server) + "/upload/ascii-rt.txt"}};
         s.h.ftp.LocalFile = dir.Write("up.txt", text);
         s.h.ftp.RemoteFile = "/upload/ascii-rt.txt";
         s.h.ftp.PutFile(false);
@@ -256,6 +259,9 @@ TEST(RealServerTransfer, DirectoryAndFileOperations) {
         Session s(server, true);
         ASSERT_TRUE(s.Ready());
         auto& ftp = s.h.ftp;
+        const ServerFilesGuard made{{ServerRoot(server) + "/upload/made",
+                                     ServerRoot(server) + "/upload/before.txt",
+                                     ServerRoot(server) + "/upload/after.txt"}};
 
         ftp.ChangeDir("/dir1");
         ASSERT_EQ(s.h.WaitForCompletion(), "changed");

@@ -186,8 +186,9 @@ TEST(MainWindowCommands, TheTransferModeSwitchCyclesOnEachClick) {
         mode->click();
         shown << mode->text();
     }
-    EXPECT_EQ(shown, (QStringList{QString::fromUtf8("自动"), "ASCII", QString::fromUtf8("二进制"),
-                                  QString::fromUtf8("自动")}));
+    // Binary first when nothing is stored.
+    EXPECT_EQ(shown, (QStringList{QString::fromUtf8("二进制"), QString::fromUtf8("自动"), "ASCII",
+                                  QString::fromUtf8("二进制")}));
 }
 
 TEST(MainWindowCommands, ToolbarShowsTheMostUsedCommandsWithPlainTooltips) {

@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@
 #include "session/MainForm.h"
 #include "support/TempDir.h"
 #include "support/TestServers.h"
+#include "transfer/SiteQueueFile.h"
 
 namespace quillon::test {
 namespace {
@@ -266,6 +268,39 @@ TEST(MainWindowQueue, EditTargetRetargetsTheSelectedRows) {
     EXPECT_EQ(w.Model().data(w.Model().index(0, 2)).toString(), "/tmp/in/a");
 }
 
+// A name is a byte string: a target that is not UTF-8 keeps its bytes through the editor, whether
+// the user accepts it as shown or changes another part of it.
+TEST(MainWindowQueue, EditTargetKeepsNamesThatAreNotUtf8) {
+    const std::string name = "caf\xe9 \xff\xfe.bin";
+    struct Case {
+        const char* what;
+        std::function<QString(QString)> edit;
+        std::string expected;
+    } cases[] = {
+        {"accepted as shown", [](QString text) { return text; }, "/tmp/in/" + name},
+        {"its folder changed",
+         [](QString text) { return text.replace("/tmp/in/", Utf8("/srv/目录/")); },
+         "/srv/目录/" + name},
+        {"a valid name typed over it", [](QString) { return Utf8("/tmp/文件.bin"); },
+         "/tmp/文件.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QueueWindow w;
+        w.main.Enqueue({qkFileDownload, "/pub/" + name, "1", "/tmp/in/" + name});
+        w.ui.QueueChanged();
+        w.Select({0});
+        AnswerModal<QInputDialog>(
+            [&](QInputDialog& box) {
+                box.setTextValue(c.edit(box.textValue()));
+                box.accept();
+            },
+            [&] { w.Trigger("queEditTarget"); });
+        ASSERT_EQ(w.main.Queue().Count(), 1u);
+        EXPECT_EQ(w.main.Queue()[0].Target, c.expected);
+    }
+}
+
 TEST(MainWindowQueue, QueueInformationShowsTheTotals) {
     QueueWindow w;
     w.Fill({"a", "b"});
@@ -375,19 +410,33 @@ TEST(MainWindowQueue, LoadCommandAsksForAQueueFileAndAppendsItsEntries) {
     EXPECT_EQ(w.Shown(), (Names{"b", "a", "b"}));
 }
 
-TEST(MainWindowQueue, LoadCommandReadsSiteQueueFilesToo) {
+// A site-queue file loaded in the window replaces the queue and runs it on the file's own server,
+// not on the one the window was connected to.
+TEST(MainWindowQueue, LoadCommandRunsSiteQueueFilesOnTheirOwnServer) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    QUILLON_REQUIRE_SERVER(PureFtpd());
     QueueWindow w;
     TempDir dir;
-    w.main.ServerTextEdited("ftp.example.com");
-    w.Fill({"a", "b"});
-    std::string error;
-    ASSERT_TRUE(w.main.SaveQueueTo(dir.File("site.qsq"), error)) << error;
-    w.Fill({"c"});
-    w.window.SetQueueFileChooser([&](QWidget*, const QString&, const QString&) {
-        return QString::fromStdString(dir.File("site.qsq"));
-    });
+    ASSERT_TRUE(w.LogIn(PureFtpd()));
+    w.Fill({"stale"});
+    TSiteQueueHost host;
+    host.host = Vsftpd().host;
+    host.port = std::to_string(Vsftpd().port);
+    host.user = Vsftpd().user;
+    host.password = Vsftpd().password;
+    const std::string path = dir.Write(
+        "site.qsq",
+        FormatSiteQueueFile(host, {{qkFileDownload, "/hello.txt", "", dir.File("hello.txt")}}));
+    w.window.SetQueueFileChooser(
+        [&](QWidget*, const QString&, const QString&) { return QString::fromStdString(path); });
     w.Trigger("queLoadQueue");
-    EXPECT_EQ(w.Shown(), (Names{"a", "b"})) << "a site queue replaces the queue";
+    EXPECT_TRUE(w.loop.RunUntil([&] { return FileExists(dir.File("hello.txt")); }, 15000));
+    EXPECT_TRUE(w.loop.RunUntil([&] { return w.main.State == ssIdle; }, 15000));
+    std::string expected;
+    ASSERT_TRUE(ReadWholeFile(ServerRoot(Vsftpd()) + "/hello.txt", expected));
+    EXPECT_EQ(dir.Read("hello.txt"), expected);
+    EXPECT_EQ(w.main.QuickFields().port, std::to_string(Vsftpd().port));
+    EXPECT_TRUE(w.main.Queue().Empty()) << "the stale entry went with the old queue";
 }
 
 TEST(MainWindowQueue, SaveCommandWritesTheQueueFromTheSaveDialog) {

@@ -161,6 +161,101 @@ TEST(QuillonCli, QueueFilesAreConvertedLoadedAndRun) {
     EXPECT_FALSE(home.Read("got/dir1/sub/deep.txt").empty()) << ran.errors;
 }
 
+// A queue file that cannot be used runs nothing: the exit status is 4 and standard error says why.
+TEST(QuillonCli, UnusableQueueFilesEndWithStatusFourAndTheReason) {
+    TempDir home;
+    home.Write("config/quillon/quillon.ini", "[Setup]\nRetry=1\n");
+    const std::string good = FormatQueueFile({{qkFileDownload, "/pub/a.bin", "1", "/tmp/a.bin"}});
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string contents;  // empty: a folder
+        const char* reason;
+    } cases[] = {
+        {"no queue file at all", "notes.txt", "just some text\n", "notes.txt"},
+        {"a queue file with a kind that is no number", "damaged.qqf",
+         good + "x\x01/pub/b.bin\x01\x01/tmp/b.bin\n", "不是数字"},
+        {"a queue file with a line that is no entry", "short.qqf",
+         good + "1\x01/pub/c.bin with no more fields\n", "无效行"},
+        {"a site-queue file with a line that is no entry", "damaged.qsq",
+         "[HOSTINFO]\nHOST=127.0.0.1\nPORT=1\n\n[FILES]\n\"1\",\"/pub/a.bin\",\"\",\"/tmp/a.bin\"\n"
+         "\"7\",\"/pub/b.bin\",\"\",\"/tmp/b.bin\"\n",
+         "无效行"},
+        {"a folder", "folder.qqf", "", "cannot read the queue file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path =
+            c.contents.empty() ? home.File(c.name) : home.Write(c.name, c.contents);
+        if (c.contents.empty()) std::filesystem::create_directories(path);
+        CliRun run = RunCli(
+            "--queue " + path + " 127.0.0.1:" + std::to_string(RefusingLoopbackPort()), home);
+        EXPECT_EQ(run.status, 4) << run.errors;
+        EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find("连接"), std::string::npos) << "nothing was connected\n"
+                                                              << run.errors;
+    }
+}
+
+// --save-queue NAME.qsq writes the host data: the site-queue file's own when converting one, the
+// target's when one is given (whether or not the connection then works).
+TEST(QuillonCli, SavedSiteQueueFilesHoldTheHostData) {
+    TempDir home;
+    home.Write("config/quillon/quillon.ini", "[Setup]\nRetry=1\n");
+    const std::vector<TQueueEntry> entries = {{qkFileDownload, "/pub/a.bin", "1", "/tmp/a.bin"}};
+    TSiteQueueHost host;
+    host.host = "files.example.org";
+    host.port = "2100";
+    host.user = "me";
+    host.password = "secret";
+    host.quitAfter = true;
+    const std::string in = home.Write("in.qsq", FormatSiteQueueFile(host, entries));
+    CliRun converted = RunCli("--queue " + in + " --save-queue " + home.File("out.qsq"), home);
+    EXPECT_EQ(converted.status, 0) << converted.errors;
+    // The password's scrambling has random filler bytes: the files are compared as read.
+    EXPECT_EQ(ParseSiteQueueFile(home.Read("out.qsq"), "x"),
+              ParseSiteQueueFile(home.Read("in.qsq"), "x"));
+
+    const std::string plain = home.Write("in.qqf", FormatQueueFile(entries));
+    const std::string port = std::to_string(RefusingLoopbackPort());
+    CliRun targeted = RunCli("--queue " + plain + " --save-queue " + home.File("target.qsq") +
+                                 " 127.0.0.1:you:pw:" + port,
+                             home);
+    EXPECT_EQ(targeted.status, 1) << targeted.errors;
+    const TSiteQueueFile saved = ParseSiteQueueFile(home.Read("target.qsq"), "target.qsq");
+    EXPECT_EQ(saved.host.value_or(""), "127.0.0.1");
+    EXPECT_EQ(saved.port.value_or(""), port);
+    EXPECT_EQ(saved.user.value_or(""), "you");
+    EXPECT_EQ(saved.password.value_or(""), "pw");
+    EXPECT_EQ(saved.entries, entries);
+}
+
+// --yes resumes a kept batch; when its server cannot be reached the batch stays for next time.
+TEST(QuillonCli, AKeptBatchOutlivesAResumeThatCannotConnect) {
+    TempDir home;
+    const std::string data = home.File("config/quillon");
+    home.Write("config/quillon/quillon.ini", "[Setup]\nRetry=1\n[Queue]\nSite=gone\n");
+    {
+        SiteStore sites{data + "/sites.ini", data + "/stats.dat"};
+        SiteRecord site;
+        site.host = "127.0.0.1";
+        site.port = std::to_string(RefusingLoopbackPort());
+        sites.WriteSite("gone", site);
+        ASSERT_TRUE(sites.Flush());
+    }
+    const std::string batch =
+        FormatQueueFile({{qkFileDownload, "/pub/a.bin", "1", home.File("down/a.bin")},
+                         {qkFileDownload, "/pub/b.bin", "2", home.File("down/b.bin")}});
+    home.Write("config/quillon/qfile.dat", batch);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        CliRun run = RunCli("--yes", home);
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_EQ(home.Read("config/quillon/qfile.dat"), batch) << run.errors;
+        EXPECT_NE(home.Read("config/quillon/quillon.ini").find("Site=gone"), std::string::npos);
+    }
+}
+
 size_t Occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -405,6 +500,7 @@ TEST(QuillonCli, TreesComeDownAndGoUpWholeWithEachServerAndDataMode) {
             home.Write("config/quillon/quillon.ini",
                        std::string("[Setup]\nUsePASV=") + (passive ? "1" : "0") + "\n");
             const std::string tag = "cli-" + std::to_string(::getpid()) + (passive ? "p" : "a");
+            const ServerFilesGuard uploaded{{ServerRoot(server) + "/upload/" + tag}};
             std::string gets;
             for (const std::string& path : paths) gets += " --get '" + path + "'";
             CliRun down = RunCli(
@@ -425,7 +521,6 @@ TEST(QuillonCli, TreesComeDownAndGoUpWholeWithEachServerAndDataMode) {
                 home);
             ASSERT_EQ(up.status, 0) << up.errors;
             EXPECT_EQ(TreeDifferences(TreeOf(ServerRoot(server) + "/upload/" + tag), expected), "");
-            std::filesystem::remove_all(ServerRoot(server) + "/upload/" + tag);
         }
     }
 }
@@ -480,6 +575,7 @@ TEST(QuillonCli, AKilledBatchResumesWithYesAndEndsByteIdentical) {
     }
     const std::string tag = "kill-" + std::to_string(::getpid());
     const std::string served = ServerRoot(Pyftpdlib()) + "/upload/" + tag;
+    const ServerFilesGuard servedFiles{{served}};
     std::vector<std::string> names = {"a.bin", "b.bin", "c.bin"};
     std::filesystem::create_directories(served);
     for (size_t n = 0; n < names.size(); ++n) {
@@ -524,7 +620,6 @@ TEST(QuillonCli, AKilledBatchResumesWithYesAndEndsByteIdentical) {
         EXPECT_TRUE(home.Read("down/" + tag + "/" + name) == expected);
     }
     EXPECT_FALSE(FileExists(data + "/qfile.dat")) << "a finished batch leaves nothing to resume";
-    std::filesystem::remove_all(served);
 }
 
 // Two files are equal, read in pieces (the files are too big to hold twice).
@@ -546,6 +641,7 @@ TEST(QuillonCli, ALargeFileGoesUpAndComesBackByteIdentical) {
     TempDir home;
     home.Write("config/quillon/quillon.ini", "[Setup]\nUsePasv=1\n");
     const std::string name = "large-" + std::to_string(::getpid()) + ".bin";
+    const ServerFilesGuard uploaded{{ServerRoot(Vsftpd()) + "/upload/" + name}};
     {
         std::ofstream out(home.File(name), std::ios::binary);
         std::vector<std::uint64_t> block(1 << 17);
@@ -571,7 +667,6 @@ TEST(QuillonCli, ALargeFileGoesUpAndComesBackByteIdentical) {
                          home);
     EXPECT_EQ(down.status, 0) << down.errors;
     EXPECT_TRUE(SameBytes(home.File("down/" + name), home.File(name)));
-    ::unlink(stored.c_str());
 }
 
 }  // namespace

@@ -114,6 +114,9 @@ const Rule kRules[] = {
     {"mnuEditBookmarks", {false, false, false, false}},
     // The commands of quillon-cli, scripts and the inter-process channel.
     {"ConnectAndRunQueue", {true, false, false, false}},
+    // A site-queue file says itself why it cannot load during a run.
+    {"LoadQueueFile", {true, true, true, true}},
+    {"RunQueueFile", {true, true, true, true}},
     {"ChangeRemoteDir", {false, false, true, false}},
     {"QueueRemotePath", {false, false, true, false}},
     {"QueueLocalPaths", {true, true, true, true}},

@@ -716,6 +716,11 @@ TEST(Controller, AHandlerThatThrowsWritesErrorLogAndTheSessionGoesOn) {
     EXPECT_NE(t.dir.Read("error.log").find("E = pane failed"), std::string::npos);
     EXPECT_NE(t.dir.Read("error.log").find("CS = 1"), std::string::npos);
     t.ui.onListingDone = nullptr;
+    // The message comes while the listing is still ending; the session must then come back.
+    ASSERT_TRUE(t.loop.RunUntil(
+        [&] { return t.main.State == ssIdle && !t.main.Operations().Busy(); }, 5000))
+        << "the session is left busy: state " << int(t.main.State) << " "
+        << t.main.Operations().Describe();
     std::optional<TOperationResult> refreshed;
     t.main.RefreshRemoteFromServer([&](const TOperationResult& result) { refreshed = result; });
     ASSERT_TRUE(t.loop.RunUntil([&] { return refreshed.has_value(); }, 5000));

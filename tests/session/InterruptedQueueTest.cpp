@@ -13,6 +13,7 @@
 #include "sites/SiteStore.h"
 #include "support/FakeFtpServer.h"
 #include "support/TempDir.h"
+#include "transfer/QueueFile.h"
 #include "transfer/RestartFile.h"
 
 namespace quillon::test {
@@ -70,8 +71,29 @@ TEST(InterruptedQueue, YesLoadsTheBatchAndConnectsToItsSiteInItsFolder) {
     EXPECT_TRUE(s.loop.RunUntil([&] { return server.WaitFinished(0); }, 10000))
         << server.Describe();
     EXPECT_EQ(s.main.PendingAction(), paResumeQueue);
-    EXPECT_FALSE(FileExists(RestartFilePath(s.dir.path() + "/")));
-    EXPECT_EQ(s.ini.ReadString("Queue", "Site", "gone"), "gone");
+    // Nothing of the batch is done yet: it is still on disk, for the run to rewrite as it goes.
+    std::string kept;
+    ASSERT_TRUE(ReadWholeFile(RestartFilePath(s.dir.path() + "/"), kept));
+    EXPECT_EQ(ParseQueueFile(kept, kRestartFileName).entries, s.batch);
+    EXPECT_EQ(s.ini.ReadString("Queue", "Site", "gone"), "Work");
+}
+
+// Yes with a server that cannot be reached: the batch is in the queue and still on disk with its
+// site, so the next start offers it again.
+TEST(InterruptedQueue, AResumeThatCannotConnectKeepsTheBatch) {
+    DesktopStart s;
+    s.LeaveBatch(RefusingLoopbackPort());
+    s.ui.answer = DialogResult::Yes;
+    s.StartDesktop();
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_TRUE(s.loop.RunUntil([&] { return !s.main.Operations().Busy(); }, 10000));
+    EXPECT_EQ(s.main.State, ssDisconnected);
+    s.main.EndSession();
+    std::string kept;
+    ASSERT_TRUE(ReadWholeFile(RestartFilePath(s.dir.path() + "/"), kept));
+    EXPECT_EQ(ParseQueueFile(kept, kRestartFileName).entries, s.batch);
+    EXPECT_EQ(s.ini.ReadString("Queue", "Site", ""), "Work");
+    EXPECT_EQ(RestartQuestionAtStartup(s.dir.path() + "/", s.ini), RestartQuestion("Work"));
 }
 
 TEST(InterruptedQueue, NoAsksAgainNextTimeAndCancelForgetsTheSite) {

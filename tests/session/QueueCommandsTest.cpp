@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/IniFile.h"
 #include "platform/PollEventLoop.h"
 #include "session/MainForm.h"
 #include "session/PaneSelection.h"
@@ -85,14 +86,29 @@ TEST(QueueCommands, PaneSelectionsAndDesktopDropsBecomeEntries) {
     EXPECT_EQ(s.main.Queue()[2].Target, "~/up.txt");
 }
 
-TEST(QueueCommands, TheTransferModeSwitchCyclesThroughItsModes) {
-    QueueSession s;
-    std::vector<std::string> shown{s.main.TransferModeText()};
-    for (int click = 0; click < 3; ++click) {
-        s.main.TransferModeClicked();
-        shown.push_back(s.main.TransferModeText());
+// The switch starts where the settings say (binary when nothing is stored) and each click is kept
+// for the next start.
+TEST(QueueCommands, TheTransferModeSwitchCyclesThroughItsModesAndIsKept) {
+    TempDir data;
+    IniFile ini(data.File("quillon.ini"), IniFile::Mode::WriteThrough, true);
+    std::vector<std::string> shown;
+    {
+        QueueSession s;
+        s.settings = LoadSettings(ini);
+        TfrmMain main{s.loop, s.ui, s.settings, nullptr, nullptr, s.dir.path()};
+        main.UseSettingsFile(&ini);
+        main.Start();
+        shown.push_back(main.TransferModeText());
+        for (int click = 0; click < 2; ++click) {
+            main.TransferModeClicked();
+            shown.push_back(main.TransferModeText());
+        }
     }
-    EXPECT_EQ(shown, (Names{"自动", "ASCII", "二进制", "自动"}));
+    EXPECT_EQ(shown, (Names{"二进制", "自动", "ASCII"}));
+    QueueSession next;
+    next.settings = LoadSettings(ini);
+    TfrmMain main{next.loop, next.ui, next.settings, nullptr, nullptr, next.dir.path()};
+    EXPECT_EQ(main.TransferModeText(), "ASCII") << "the last click is what the next start shows";
 }
 
 TEST(QueueCommands, TheTargetEditorAsksOrSaysWhyNot) {
@@ -133,7 +149,8 @@ TEST(QueueCommands, SavedQueuesLoadBackTheSameEntries) {
         QueueSession target;
         const bool siteQueue = std::string(name).ends_with(".qsq");
         if (!siteQueue) target.Fill({"kept"});  // a queue file is appended
-        EXPECT_EQ(target.main.LoadQueueFrom(path), siteQueue) << "a site queue asks to connect";
+        EXPECT_EQ(target.main.LoadQueueFrom(path).connect, siteQueue)
+            << "a site queue asks to connect";
         std::vector<TQueueEntry> expected;
         if (!siteQueue) expected.push_back(target.main.Queue()[0]);
         for (const auto& entry : source.main.Queue().Entries()) expected.push_back(entry);
@@ -151,7 +168,7 @@ TEST(QueueCommands, AFileThatIsNoQueueIsReportedAndChangesNothing) {
     QueueSession s;
     s.Fill({"a"});
     const std::string path = s.dir.Write("notes.txt", "just some text\n");
-    EXPECT_FALSE(s.main.LoadQueueFrom(path));
+    EXPECT_FALSE(s.main.LoadQueueFrom(path).read);
     EXPECT_EQ(s.Sources(), Names{"a"});
     ASSERT_FALSE(s.ui.log.empty());
     EXPECT_NE(s.ui.log.back().first.find("notes.txt"), std::string::npos) << s.ui.log.back().first;

@@ -63,11 +63,12 @@ TEST(QueueRunRules, RefusedUploadsAndDownloadsAreCountedAndListedAlike) {
     RunSession s;
     // A folder the server may read but not write into: its STOR is answered 553.
     const std::string locked = "/upload/locked-" + Tag();
+    const std::string goodUp = "/upload/after-" + Tag() + ".txt";
+    const ServerFilesGuard uploaded{{VsftpdRoot() + locked, VsftpdRoot() + goodUp}};
     std::filesystem::create_directories(VsftpdRoot() + locked);
     ::chmod((VsftpdRoot() + locked).c_str(), 0555);
     ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
     ASSERT_TRUE(s.Connect()) << s.Log();
-    const std::string goodUp = "/upload/after-" + Tag() + ".txt";
     s.main.Enqueue({qkFileDownload, "/no-such-" + Tag() + ".bin", "10", s.local.File("no.bin")});
     s.main.Enqueue({qkFileDownload, "/hello.txt", "", s.local.File("hello.txt")});
     s.main.Enqueue(
@@ -85,9 +86,6 @@ TEST(QueueRunRules, RefusedUploadsAndDownloadsAreCountedAndListedAlike) {
     EXPECT_EQ(Served(goodUp), "after");
     EXPECT_FALSE(FileExists(VsftpdRoot() + locked + "/refused.txt"));
     EXPECT_TRUE(s.main.Queue().Empty());
-    ::chmod((VsftpdRoot() + locked).c_str(), 0755);
-    std::filesystem::remove_all(VsftpdRoot() + locked);
-    ::unlink((VsftpdRoot() + goodUp).c_str());
 }
 
 // The zero-size skip trusts only a size the entry states: "0" is skipped, an entry without a size
@@ -104,11 +102,12 @@ void CheckZeroSizeSkip(bool upload) {
         bool transferred;
     } cases[] = {{"", true}, {"0", false}};
     std::vector<std::string> targets;
+    ServerFilesGuard uploaded;
     for (const Case& c : cases) {
         const std::string name =
             std::string(*c.sizeText ? "zero" : "unknown") + "-" + Tag() + ".txt";
         if (upload) {
-            targets.push_back(VsftpdRoot() + "/upload/" + name);
+            targets.push_back(uploaded.Add(VsftpdRoot() + "/upload/" + name));
             s.main.Enqueue({qkFileUpload, s.local.Write("src/" + name, "not empty"), c.sizeText,
                             "/upload/" + name});
         } else {
@@ -121,7 +120,6 @@ void CheckZeroSizeSkip(bool upload) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(std::string("size \"") + cases[i].sizeText + "\"");
         EXPECT_EQ(FileExists(targets[i]), cases[i].transferred) << s.Log();
-        if (upload) ::unlink(targets[i].c_str());
     }
     EXPECT_EQ(s.main.RunFailures(), 0) << s.Log();
 }
@@ -162,8 +160,10 @@ TEST(QueueRunRules, AnAnswerForAllEndsWithItsRun) {
         SCOPED_TRACE(std::string(c.upload ? "upload, " : "download, ") +
                      (skipAll ? "skip all" : "overwrite all"));
         // Each entry's target exists with other contents; it ends whole when overwritten.
+        ServerFilesGuard uploaded;
         auto queue = [&](const std::string& name) {
             if (c.upload) {
+                uploaded.Add(VsftpdRoot() + "/upload/" + name);
                 PlaceOnServer("/upload/" + name, "stale");
                 s.main.Enqueue(
                     {qkFileUpload, s.local.Write("src/" + name, whole), "", "/upload/" + name});
@@ -192,9 +192,6 @@ TEST(QueueRunRules, AnAnswerForAllEndsWithItsRun) {
         EXPECT_EQ(s.ui.duplicateQuestions.size(), 2u) << "a new run asks again";
         EXPECT_EQ(target(later), whole) << "and follows its own answer";
         EXPECT_EQ(s.main.RunFailures(), 0) << s.Log();
-        if (c.upload)
-            for (const std::string& name : {a, b, later})
-                ::unlink((VsftpdRoot() + "/upload/" + name).c_str());
     }
 }
 
@@ -228,6 +225,8 @@ TEST(QueueRunRules, RenameInTheDuplicateDialogWritesTheNewNameAndKeepsTheOldFile
 
     // Up: the remote file is the one renamed.
     const std::string name = "ren-" + Tag() + ".txt";
+    const ServerFilesGuard uploaded{
+        {VsftpdRoot() + "/upload/" + name, VsftpdRoot() + "/upload/renamed-" + name}};
     PlaceOnServer("/upload/" + name, "kept remote");
     const std::string source = s.local.Write("up/" + name, "uploaded");
     s.main.Enqueue({qkFileUpload, source, "8", "/upload/" + name});
@@ -238,8 +237,6 @@ TEST(QueueRunRules, RenameInTheDuplicateDialogWritesTheNewNameAndKeepsTheOldFile
     EXPECT_EQ(Served("/upload/renamed-" + name), "uploaded") << s.Log();
     EXPECT_EQ(s.local.Read("up/" + name), "uploaded");
     EXPECT_EQ(s.main.RunFailures(), 0) << s.Log();
-    ::unlink((VsftpdRoot() + "/upload/" + name).c_str());
-    ::unlink((VsftpdRoot() + "/upload/renamed-" + name).c_str());
 }
 
 // Files and a folder uploaded into the folder the remote pane shows are rows of the pane when the
@@ -252,6 +249,8 @@ TEST(QueueRunRules, AnUploadIntoTheShownFolderShowsTheNewRows) {
     ASSERT_TRUE(s.Idle()) << s.Log();
     const std::vector<std::string> names = {"shown-a-" + Tag() + ".txt",
                                             "shown-b-" + Tag() + ".txt", "shown-tree-" + Tag()};
+    ServerFilesGuard uploaded;
+    for (const std::string& name : names) uploaded.Add(VsftpdRoot() + "/upload/" + name);
     for (const std::string& name : names)
         EXPECT_FALSE(HasRow(s.main.Panes().RemoteView, name)) << name << " is new";
     s.local.Write(names[0], "a");
@@ -269,8 +268,6 @@ TEST(QueueRunRules, AnUploadIntoTheShownFolderShowsTheNewRows) {
         EXPECT_TRUE(std::filesystem::exists(VsftpdRoot() + "/upload/" + name)) << name;
         EXPECT_TRUE(HasRow(s.main.Panes().RemoteView, name)) << name << "\n" << s.Log();
     }
-    for (const std::string& name : names)
-        std::filesystem::remove_all(VsftpdRoot() + "/upload/" + name);
 }
 
 // A file the ASCII masks pick travels as text, whose byte counts differ at both ends: an existing
@@ -289,6 +286,8 @@ void CheckResumeByMode(const std::vector<ResumeCase>& cases) {
     s.settings.resumeMode = 1;
     s.settings.uploadMode = 1;
     s.settings.useAppe = true;
+    // The masks decide only with the switch on automatic.
+    while (s.main.TransferModeText() != kModeAuto) s.main.TransferModeClicked();
     ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
     ASSERT_TRUE(s.Connect()) << s.Log();
     int n = 0;
@@ -297,6 +296,7 @@ void CheckResumeByMode(const std::vector<ResumeCase>& cases) {
         const std::string whole = Served(c.source);
         const std::string present = whole.substr(0, 10);
         const std::string name = "text-" + Tag() + "-" + std::to_string(++n) + c.extension;
+        const ServerFilesGuard uploaded{{VsftpdRoot() + "/upload/" + name}};
         if (c.upload) {
             PlaceOnServer("/upload/" + name, present);
             s.main.Enqueue(
@@ -315,7 +315,6 @@ void CheckResumeByMode(const std::vector<ResumeCase>& cases) {
         }
         EXPECT_EQ(c.upload ? Served("/upload/" + name) : s.local.Read(name), whole) << s.Log();
         EXPECT_EQ(s.main.RunFailures(), 0) << s.Log();
-        if (c.upload) ::unlink((VsftpdRoot() + "/upload/" + name).c_str());
     }
 }
 

@@ -98,6 +98,8 @@ struct RecordingUi : TUserInterface {
     std::vector<TProgressView> progress;  // every change of the file's progress
     std::vector<std::string> titles;      // every application title
     void TransferDisplayChanged(bool shown) override { transferDisplay.push_back(shown); }
+    int programEnds = 0;  // the session asked the program to end
+    void ProgramEndRequested() override { ++programEnds; }
     void FileProgressChanged(const TProgressView& view) override { progress.push_back(view); }
 };
 

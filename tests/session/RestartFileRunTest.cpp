@@ -244,6 +244,45 @@ TEST(RestartFileRun, TheFileCatchesUpWithTheQueueAfterABurstOfSmallFiles) {
     EXPECT_FALSE(RestartEntries(m)) << "a finished batch leaves nothing to restart";
 }
 
+// A batch kept from an earlier program, not taken back (answered No), belongs to its own resume: a
+// run against another stored site neither overwrites nor deletes it, whether that run finishes or
+// the program ends in the middle of it.
+TEST(RestartFileRun, AKeptBatchOutlivesRunsOfOtherStoredSites) {
+    QUILLON_REQUIRE_SERVER(Pyftpdlib());
+    const ServedBatch batch(160 * 1024, 2);
+    for (const bool finish : {true, false}) {
+        SCOPED_TRACE(finish ? "the other run finishes" : "the program ends during the other run");
+        Machine m;
+        const std::vector<TQueueEntry> kept = {
+            {qkFileDownload, "/pub/one.bin", "1,000", m.local.File("one.bin")},
+            {qkFileUpload, m.local.File("two.bin"), "2,000", "/pub/two.bin"},
+        };
+        std::string error;
+        ASSERT_TRUE(WriteRestartFile(m.DataPath(), kept, error)) << error;
+        {
+            Desktop d(m);
+            d.ini.WriteString("Queue", "Site", "Earlier");
+            d.ui.answer = DialogResult::No;
+            d.Start();
+            ASSERT_EQ(d.ui.messages, std::vector<std::string>{RestartQuestion("Earlier")});
+            ASSERT_TRUE(d.Connect(true)) << d.Log();
+            batch.Queue(d.main, m);
+            d.main.StartQueueRun();
+            ASSERT_TRUE(d.FileMoving()) << d.Log();
+            EXPECT_EQ(Sources(RestartEntries(m)), Sources(kept)) << "overwritten during the run";
+            if (finish) {
+                ASSERT_TRUE(d.Idle()) << d.Log();
+            }
+            d.main.EndSession();
+            EXPECT_EQ(d.main.Queue().Empty(), finish);
+        }
+        EXPECT_EQ(Sources(RestartEntries(m)), Sources(kept));
+        EXPECT_TRUE(RestartEntries(m) == kept);
+        Desktop next(m);
+        EXPECT_EQ(next.ini.ReadString("Queue", "Site", ""), "Earlier");
+    }
+}
+
 // A restart file with no site in the settings file (another program's, or one whose settings were
 // reset): Yes brings the entries back into the queue, and there is nowhere to connect to; the
 // address typed into the server box is not it.

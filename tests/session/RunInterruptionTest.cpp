@@ -18,8 +18,11 @@ using namespace script;
 
 // A file of n pseudo-random bytes in the fault server's tree; returns its remote path. The fault
 // server stalls only the first download of each path, so every name is new.
-std::string ServeFile(const std::string& name, size_t n) {
-    return ServeOnFaultServer("/upload/" + name + "-" + std::to_string(::getpid()) + ".bin", n);
+// The file is removed when the guard goes, however the test ends.
+std::string ServeFile(ServerFilesGuard& guard, const std::string& name, size_t n) {
+    const std::string remote = "/upload/" + name + "-" + std::to_string(::getpid()) + ".bin";
+    guard.Add(ServerRoot(Pyftpdlib()) + remote);
+    return ServeOnFaultServer(remote, n);
 }
 
 // The reconnection resumes the file that stalled without asking; that licence ends with that file.
@@ -41,8 +44,9 @@ TEST(RunInterruption, AfterAStallIsResumedLaterDuplicatesFollowTheRule) {
         s.settings.resumeMode = c.resumeMode;
         s.ui.duplicateAnswer = TDuplicateChoice::Skip;
         const std::string tag = std::to_string(c.resumeMode);
-        const std::string stalled = ServeFile("stalls-" + tag, 512 * 1024);
-        const std::string later = ServeFile("later-" + tag, 64 * 1024);
+        ServerFilesGuard served;
+        const std::string stalled = ServeFile(served, "stalls-" + tag, 512 * 1024);
+        const std::string later = ServeFile(served, "later-" + tag, 64 * 1024);
         const std::string partial = ServedByFaultServer(later).substr(0, 1000);
         ASSERT_TRUE(s.Connect(Pyftpdlib(), "stallonce", "pw")) << s.Log();
         s.main.Enqueue({qkFileDownload, stalled, "", s.local.File("stalls.bin")});
@@ -55,8 +59,6 @@ TEST(RunInterruption, AfterAStallIsResumedLaterDuplicatesFollowTheRule) {
         EXPECT_EQ(s.local.Read("stalls.bin"), ServedByFaultServer(stalled));
         EXPECT_EQ(s.ui.duplicateQuestions.size(), c.questions) << s.Log();
         EXPECT_EQ(s.local.Read("later.bin"), partial) << "skipped, not resumed";
-        for (const std::string& path : {stalled, later})
-            ::unlink((ServerRoot(Pyftpdlib()) + path).c_str());
     }
 }
 

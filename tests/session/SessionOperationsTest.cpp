@@ -121,6 +121,7 @@ TEST(SessionOperations, ConnectingEndsOnceWhateverTheServerDoes) {
 
 TEST(SessionOperations, AbortEndsTheCommandAtTheStepItHasReached) {
     QUILLON_REQUIRE_SERVER(Pyftpdlib());
+    const ServerFilesGuard served{{ServerRoot(Pyftpdlib()) + "/upload/abort-" + Tag() + ".bin"}};
     const std::string big = ServeOnFaultServer("/upload/abort-" + Tag() + ".bin", 2 << 20);
     struct Case {
         const char* step;
@@ -195,6 +196,7 @@ TEST(SessionOperations, AnAbortedDirectoryChangeLeavesItsLateReplyToNobody) {
 TEST(SessionOperations, ARunRebuildsItsConnectionInsideItselfAndKeepsItsFailures) {
     QUILLON_REQUIRE_SERVER(Pyftpdlib());
     const std::string folder = "/upload/nested-" + Tag();
+    const ServerFilesGuard served{{ServerRoot(Pyftpdlib()) + folder}};
     ::mkdir((ServerRoot(Pyftpdlib()) + folder).c_str(), 0755);
     ::mkdir((ServerRoot(Pyftpdlib()) + folder + "/tree").c_str(), 0755);
     const std::string stalled = ServeOnFaultServer(folder + "/stalled.bin", 1 << 20);

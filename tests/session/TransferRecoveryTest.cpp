@@ -14,14 +14,19 @@ namespace {
 
 // A file of n pseudo-random bytes in the fault server's upload folder (or its root); returns its
 // remote path.
-std::string ServeFile(const std::string& name, size_t n, const std::string& folder = "/upload/") {
-    return ServeOnFaultServer(folder + name + "-" + std::to_string(::getpid()) + ".bin", n);
+// The file is removed when the guard goes, however the test ends.
+std::string ServeFile(ServerFilesGuard& guard, const std::string& name, size_t n,
+                      const std::string& folder = "/upload/") {
+    const std::string remote = folder + name + "-" + std::to_string(::getpid()) + ".bin";
+    guard.Add(ServerRoot(Pyftpdlib()) + remote);
+    return ServeOnFaultServer(remote, n);
 }
 
 TEST(TransferProgress, ASlowDownloadShowsItsProgressOncePerSecondAndTheRunEndsTheDisplay) {
     QUILLON_REQUIRE_SERVER(Pyftpdlib());
     RunSession s;
-    const std::string remote = ServeFile("progress", 256 * 1024);
+    ServerFilesGuard served;
+    const std::string remote = ServeFile(served, "progress", 256 * 1024);
     ASSERT_TRUE(s.Connect(Pyftpdlib(), "slow", "pw")) << s.Log();
     const std::string before = s.ui.title;
     s.main.Enqueue({qkFileDownload, remote, "262144", s.local.File("progress.bin")});
@@ -57,7 +62,8 @@ TEST(TransferRecovery, AStalledDownloadIsResumedOnANewConnection) {
     RunSession s;
     s.settings.stallProtection = true;
     s.settings.packetTimeout = 1;
-    const std::string remote = ServeFile("stall", 1 << 20);
+    ServerFilesGuard served;
+    const std::string remote = ServeFile(served, "stall", 1 << 20);
     ASSERT_TRUE(s.Connect(Pyftpdlib(), "stallonce", "pw")) << s.Log();
     s.main.Enqueue({qkFileDownload, remote, "1048576", s.local.File("stall.bin")});
     s.main.StartQueueRun();
@@ -80,8 +86,9 @@ TEST(TransferRecovery, FilesWhoseFinalReplyNeverComesCountAsDoneAndTheSessionSta
     // This server never ends a listing either: the files are where the session starts, and
     // nothing is listed.
     s.settings.autoRefresh = false;
-    const std::string first = ServeFile("hang-a", 40000, "/");
-    const std::string second = ServeFile("hang-b", 50000, "/");
+    ServerFilesGuard served;
+    const std::string first = ServeFile(served, "hang-a", 40000, "/");
+    const std::string second = ServeFile(served, "hang-b", 50000, "/");
     ASSERT_TRUE(s.Connect(Pyftpdlib(), "no226", "pw")) << s.Log();
     s.main.Enqueue({qkFileDownload, first, "40000", s.local.File("a.bin")});
     s.main.Enqueue({qkFileDownload, second, "50000", s.local.File("b.bin")});
@@ -99,8 +106,6 @@ TEST(TransferRecovery, FilesWhoseFinalReplyNeverComesCountAsDoneAndTheSessionSta
         ++hangs;
     EXPECT_EQ(hangs, 2u) << s.Log();
     EXPECT_EQ(s.ui.transferDisplay.back(), false);
-    for (const std::string& path : {first, second})
-        ::unlink((ServerRoot(Pyftpdlib()) + path).c_str());
 }
 
 }  // namespace

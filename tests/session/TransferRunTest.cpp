@@ -289,6 +289,7 @@ TEST(TransferRun, EachDuplicateRuleDownAndUp) {
             const std::string name =
                 "dup-" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".bin";
             const std::string prefix = whole.substr(0, c.present);
+            const ServerFilesGuard uploaded{{root + "/upload/" + name}};
             s.ui.duplicateQuestions.clear();
             (upload ? s.settings.uploadMode : s.settings.resumeMode) = c.mode;
             std::string error;
@@ -320,7 +321,6 @@ TEST(TransferRun, EachDuplicateRuleDownAndUp) {
             }
             EXPECT_EQ(s.ui.duplicateQuestions.size(), c.asked ? 1u : 0u);
             EXPECT_EQ(s.main.RunFailures(), 0) << s.Log();
-            if (upload) ::unlink((root + "/upload/" + name).c_str());
         }
     }
 }
@@ -371,6 +371,7 @@ TEST(TransferRun, AbortMidTreeKeepsTheRestQueuedAndTheSessionUsable) {
     QUILLON_REQUIRE_SERVER(Pyftpdlib());
     RunSession s;
     const std::string folder = "/upload/abort-" + std::to_string(::getpid());
+    const ServerFilesGuard served{{ServerRoot(Pyftpdlib()) + folder}};
     std::filesystem::create_directories(ServerRoot(Pyftpdlib()) + folder);
     for (const char* name : {"a.bin", "b.bin"}) {
         std::string error;
@@ -399,7 +400,6 @@ TEST(TransferRun, AbortMidTreeKeepsTheRestQueuedAndTheSessionUsable) {
     s.main.RefreshRemote();
     ASSERT_TRUE(s.Idle()) << s.Log();
     EXPECT_TRUE(s.main.LastListingSucceeded()) << s.Log();
-    std::filesystem::remove_all(ServerRoot(Pyftpdlib()) + folder);
 }
 
 }  // namespace

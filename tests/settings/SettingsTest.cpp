@@ -10,8 +10,10 @@
 
 #include "platform/PasswordScramble.h"
 #include "platform/PollEventLoop.h"
+#include "session/ApplySite.h"
 #include "session/ClientSettings.h"
 #include "support/TempDir.h"
+#include "transfer/TransferMode.h"
 
 namespace quillon::test {
 namespace {
@@ -71,7 +73,7 @@ const char* const kPopulated =
     "ShowSiteManager=1\nHide=1\nLog=1\nLogFile=/tmp/session.log\nTimestampLog=1\n"
     "ConnectSound=6\nTransferSound=2\nConnectWav=/a.wav\nTransferWav=/b.wav\nDDEService=svc\n"
     "DDETopic=top\nDDECommand=cmd\nDDEPrompt=1\nDDEFilter=1\nDDEShow=0\n"
-    "ServerMessageWidth=600\nServerMessageHeight=400\nVersion=2.7.6\n"
+    "ServerMessageWidth=600\nServerMessageHeight=400\nVersion=2.7.6\nTransferMode=0\n"
     "[CustomLog]\nLogFile=/tmp/transfers.log\n"
     "[Extensions]\ne1=.txt\ne2=.\ne3=*.md\nCount=3\n"
     "[Rename]\nr1=.htm,.html\nr2=.jpeg,.jpg\n"
@@ -126,6 +128,7 @@ TEST(Settings, FullyPopulatedFileReadsEveryKey) {
     e.getLink = false;
     e.asciiNoExtensions = true;
     e.showCps = 1;
+    e.transferMode = 0;
     e.dialogTimer = true;
     e.path = "/srv/files";
     e.showHidden = true;
@@ -223,6 +226,7 @@ TEST(Settings, PreferencesWriteWhatTheyEditAndReadBackTheSame) {
     target.WriteBool("Setup", "SkipDelete", true);
     target.WriteBool("Setup", "AsciiNoExtensions", true);
     target.WriteInteger("Setup", "HangTimeout", 3001);
+    WriteTransferMode(target, values.transferMode);
     WriteServerMessageSize(target, 600, 400);
     WriteAsciiMasks(target, {"*.txt", ".", "*.md"});
     WriteRenameRules(target, values.renameRules);
@@ -264,6 +268,50 @@ TEST(Settings, OldSpellingOfTheKeepAliveKeyIsReadAndUpdatedInPlace) {
     WritePreferences(file, s, {});
     EXPECT_TRUE(LoadSettings(file).antiIdle);
     EXPECT_EQ(file.KeyNames("Setup").front(), "Antiidle") << "one key, not two";
+}
+
+// What a session starts with: passive data connections and the binary switch unless the file says
+// otherwise, and in binary mode even a name the ASCII masks match travels unchanged.
+TEST(Settings, NothingStoredMeansPassiveAndBinaryAndStoredValuesAreKept) {
+    struct Case {
+        const char* what;
+        const char* file;
+        bool passive;
+        int mode;
+        const char* switchText;
+        TTransferType textFile;
+    } cases[] = {
+        {"nothing stored (a first run)", "", true, 1, "二进制", BinaryTransfer},
+        {"an older file without the keys", "[Setup]\nVersion=2.7.6\n", true, 1, "二进制",
+         BinaryTransfer},
+        {"stored active and automatic", "[Setup]\nUsePasv=0\nTransferMode=2\n", false, 2, "自动",
+         AsciiTransfer},
+        {"stored passive and ASCII", "[Setup]\nUsePasv=1\nTransferMode=0\n", true, 0, "ASCII",
+         AsciiTransfer},
+        {"stored binary", "[Setup]\nUsePasv=0\nTransferMode=1\n", false, 1, "二进制",
+         BinaryTransfer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.Write("quillon.ini", c.file);
+        IniFile file(dir.File("quillon.ini"), Mode::WriteThrough);
+        Settings s = LoadSettings(file);
+        s.asciiMasks = {"*.TXT"};
+        EXPECT_EQ(s.usePasv, c.passive);
+        EXPECT_EQ(s.transferMode, c.mode);
+
+        PollEventLoop loop;
+        TFTPclient client(loop);
+        client.UsePasv = !c.passive;
+        SessionSettings session;
+        ApplyGlobalSettings(s, client, session);
+        EXPECT_EQ(client.UsePasv, c.passive);
+        EXPECT_EQ(TransferModeText(s.transferMode), c.switchText);
+        EXPECT_EQ(
+            TransferModeFor("readme.txt", TransferModeText(s.transferMode), {s.asciiMasks, false}),
+            c.textFile);
+    }
 }
 
 TEST(Settings, SettingsTheClientKeepsBetweenSessions) {

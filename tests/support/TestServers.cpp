@@ -13,6 +13,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -269,6 +270,18 @@ bool RawConnection::QuietFor(int ms) {
     if (!buffer_.empty()) return false;
     pollfd pfd{fd_, POLLIN, 0};
     return fd_ >= 0 && poll(&pfd, 1, ms) == 0;
+}
+
+ServerFilesGuard::~ServerFilesGuard() {
+    for (const std::string& path : paths_) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+}
+
+const std::string& ServerFilesGuard::Add(std::string path) {
+    paths_.push_back(std::move(path));
+    return paths_.back();
 }
 
 }  // namespace quillon::test

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,23 @@ std::string ServersDirectory();
 
 // The folder an FTP server serves as "/" (one of the four in RealFtpServers()).
 std::string ServerRoot(const TestServer& server);
+
+// Files and folders a test put under a server's root (absolute paths), removed when the guard goes
+// however the test ends: a failed ASSERT returns early, and what it left would show up in the next
+// test's listings and trees.
+class ServerFilesGuard {
+  public:
+    ServerFilesGuard() = default;
+    explicit ServerFilesGuard(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+    ~ServerFilesGuard();
+    ServerFilesGuard(const ServerFilesGuard&) = delete;
+    ServerFilesGuard& operator=(const ServerFilesGuard&) = delete;
+    // Returns path.
+    const std::string& Add(std::string path);
+
+  private:
+    std::vector<std::string> paths_;
+};
 
 // One entry of the fixture tree, as listed in ServersDirectory() + "/fixture-manifest.tsv".
 struct FixtureEntry {

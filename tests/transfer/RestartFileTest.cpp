@@ -72,23 +72,29 @@ TEST_F(RestartFileTest, StartUpWithoutAFileErasesTheQueueSection) {
 }
 
 TEST_F(RestartFileTest, TheAnswerDecidesWhatIsLoadedKeptAndErased) {
+    // Yes keeps the file and its site for the resumed run, which deletes them at its end; without
+    // a site there is nothing to resume at, and the file goes once loaded.
     struct Case {
         TRestartAnswer answer;
+        const char* site;
         size_t loaded;
         bool fileKept;
         bool sectionKept;
     } cases[] = {
-        {TRestartAnswer::Yes, 2, false, false},
-        {TRestartAnswer::No, 0, true, true},
-        {TRestartAnswer::Cancel, 0, true, false},
+        {TRestartAnswer::Yes, "My Site", 2, true, true},
+        {TRestartAnswer::Yes, "", 2, false, false},
+        {TRestartAnswer::No, "My Site", 0, true, true},
+        {TRestartAnswer::Cancel, "My Site", 0, true, false},
     };
     for (const auto& c : cases) {
         IniFile settings = Settings();
         std::string error;
         ASSERT_TRUE(KeepInterruptedQueue(Data(), settings, "My Site", kLeft, error));
+        if (*c.site == '\0') EraseQueueSite(settings);
         std::optional<std::string> question = RestartQuestionAtStartup(Data(), settings);
         ASSERT_TRUE(question.has_value());
-        EXPECT_EQ(*question, "一批量传输到 \"My Site\" 没有完成.你要立即连接并完成这个传输吗?");
+        EXPECT_EQ(*question, "一批量传输到 \"" + std::string(c.site) +
+                                 "\" 没有完成.你要立即连接并完成这个传输吗?");
 
         TTransferQueue queue;
         TQueueLog log;
@@ -96,6 +102,7 @@ TEST_F(RestartFileTest, TheAnswerDecidesWhatIsLoadedKeptAndErased) {
         EXPECT_EQ(outcome.loaded, c.loaded);
         EXPECT_EQ(queue.Count(), c.loaded);
         EXPECT_FALSE(outcome.loadFailed);
+        EXPECT_EQ(outcome.keptForResume, c.answer == TRestartAnswer::Yes && *c.site != '\0');
         EXPECT_EQ(RestartFileExists(Data()), c.fileKept);
         EXPECT_EQ(Settings().SectionExists("Queue"), c.sectionKept);
         if (c.answer == TRestartAnswer::Yes) {
