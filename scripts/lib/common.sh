@@ -6,9 +6,11 @@ QUILLON_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 export CCACHE_BASEDIR="$QUILLON_ROOT"
 
 # Packages needed to build the program and its tests. qt6-translations-l10n: Qt's own texts
-# (standard buttons, file dialogs) in Chinese, like the program's.
+# (standard buttons, file dialogs) in Chinese, like the program's. qt6-multimedia-dev: the WAV
+# files of the login and end-of-transfer sounds.
 QUILLON_BUILD_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-    libbenchmark-dev ccache clang-format python3 curl qt6-base-dev qt6-translations-l10n)
+    libbenchmark-dev ccache clang-format python3 curl qt6-base-dev qt6-translations-l10n
+    qt6-multimedia-dev)
 
 # Packages needed only to run the desktop program: a CJK font, so Chinese texts never show as boxes.
 QUILLON_RUN_PACKAGES=(fonts-wqy-microhei)

@@ -303,7 +303,9 @@ int main(int argc, char** argv) {
         exitCode = 1;
         ui.Error(NotConnectedText(connectResult, ui.LastProblem()));
     }
-    if (exitCode == 0 && transfers) {
+    // Files aimed at a folder the server refused would land wherever the session started
+    // instead: nothing is transferred, and the refusal ends the run with status 3 below.
+    if (exitCode == 0 && transfers && main.RefusedStartDirectory().empty()) {
         for (const std::string& path : o.gets) {
             const TOperationResult queued = Await(loop, main, "QueueRemotePath", {path, {}});
             if (!main.Connected()) break;

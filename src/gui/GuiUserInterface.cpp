@@ -13,6 +13,7 @@
 #include "gui/MessageWindow.h"
 #include "gui/QtText.h"
 #include "gui/ResumeDialog.h"
+#include "gui/SoundPlayer.h"
 #include "session/MainForm.h"
 #include "settings/Settings.h"
 
@@ -214,6 +215,11 @@ void GuiUserInterface::HistoryChanged() {
 
 void GuiUserInterface::LocalPaneReread() {
     if (window_) window_->LocalFilled();
+}
+
+void GuiUserInterface::PlaySound(int choice, const std::string& wavFile) {
+    if (!sounds_) sounds_ = std::make_shared<TSoundPlayer>();
+    sounds_->Play(choice, wavFile);
 }
 
 void GuiUserInterface::ProgramEndRequested() {

@@ -5,6 +5,7 @@
 // open beside the main window. Without a window (before it is built, after it is gone) questions
 // are asked without a parent and notifications reach nothing.
 #include <QPointer>
+#include <memory>
 
 #include "session/UserInterface.h"
 
@@ -12,6 +13,7 @@ namespace quillon {
 
 class MainWindow;
 class TfrmMessageWindow;
+class TSoundPlayer;
 
 class GuiUserInterface : public TUserInterface {
   public:
@@ -44,6 +46,7 @@ class GuiUserInterface : public TUserInterface {
     void TransferDisplayChanged(bool shown) override;
     void FileProgressChanged(const TProgressView& progress) override;
     void ProgramEndRequested() override;
+    void PlaySound(int choice, const std::string& wavFile) override;
 
     // The open server-message window, null when there is none.
     TfrmMessageWindow* MessageWindow() const;
@@ -53,6 +56,7 @@ class GuiUserInterface : public TUserInterface {
     // New messages refill the open window instead of stacking a second one; the pointer clears
     // itself when the window is released.
     QPointer<TfrmMessageWindow> messageWindow_;
+    std::shared_ptr<TSoundPlayer> sounds_;
 };
 
 }  // namespace quillon

@@ -789,6 +789,8 @@ void MainWindow::UpdateControls() {
         {btnConnect_, "mnuConnect"}, {btnDisconnect_, "mnuDisconnect"}, {btnAbort_, "mnuAbort"}};
     for (const auto& [button, name] : buttons) button->setEnabled(FindCommand(name)->enabled(main));
     remotePathBox_->setEnabled(main.Connected());
+    // A run changes the local folder as it goes: a folder chosen meanwhile would be left at once.
+    localPathBox_->setEnabled(!main.TransferInProgress());
     UpdateCommands();
 }
 

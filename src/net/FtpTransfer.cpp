@@ -352,6 +352,12 @@ void TFTPclient::TransferReplyDone() {
 
 void TFTPclient::DataClosed() {
     if (op_.dataDone) return;
+    if (op_.ended) {
+        // The transfer is over already (its command was refused): the server closing the data
+        // connection afterwards changes nothing of how it ended.
+        dataSocket_.Disconnect();
+        return;
+    }
     op_.dataDone = true;
     if (!op_.aborting && !op_.dataFailed) success_ = true;
     dataSocket_.Disconnect();

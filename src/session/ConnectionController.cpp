@@ -391,6 +391,7 @@ void TfrmMain::LoggedIn() {
     }
     ui_.SetCaption(std::string(kProgramTitle) + " - " + displayName_);
     ui_.SetApplicationTitle(displayName_);
+    if (settings_.connectSound != 0) ui_.PlaySound(settings_.connectSound, settings_.connectWav);
     // Known from here on, even when the pane is not listed at once.
     remoteDirectory_ = CurrentRemotePath();
     // "<主目录>" of the bookmark menu goes back to where the session started.

@@ -548,8 +548,10 @@ class TfrmMain {
     std::uint32_t lastShownSecond_ = 0;
     TTransferWatch transferWatch_;
     EventLoop::TimerId transferTimer_ = 0;
-    // What the opening reply's size added to the queue's bytes, for a file listed without one.
-    std::int64_t sizeFromReply_ = 0;
+    // The bytes of the file in progress that the queue's totals do not hold: its whole size when
+    // its entry has none (the listing, the local file or the opening reply gave it), else what
+    // the opening reply added.
+    std::int64_t sizeOutsideQueue_ = 0;
     bool haltRequested_ = false;
     TSessionState state_ = ssStarting;
     IniFile* settingsFile_ = nullptr;

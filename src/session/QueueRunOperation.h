@@ -34,6 +34,17 @@ class TRunOperation : public TOperation {
     bool FirstUploadOf(std::uint64_t device, std::uint64_t inode) {
         return uploadedFolders_.insert({device, inode}).second;
     }
+    // A file that stalls is given a new connection this many times; after that it fails and the
+    // run goes on without it.
+    static constexpr int kStallRebuildsPerFile = 3;
+    // The file stalled: whether it may have another connection.
+    bool StallRebuildAllowed(const std::string& file) {
+        if (file != stalledFile_) {
+            stalledFile_ = file;
+            stallRebuilds_ = 0;
+        }
+        return ++stallRebuilds_ <= kStallRebuildsPerFile;
+    }
 
   protected:
     explicit TRunOperation(TfrmMain& main) : main_(main) {}
@@ -58,6 +69,8 @@ class TRunOperation : public TOperation {
     bool cancelled_ = false;
     bool uploaded_ = false;
     std::set<std::pair<std::uint64_t, std::uint64_t>> uploadedFolders_;
+    std::string stalledFile_;
+    int stallRebuilds_ = 0;
 };
 
 class TQueueRunOperation final : public TRunOperation {

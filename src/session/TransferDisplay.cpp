@@ -33,7 +33,7 @@ void TfrmMain::HideTransferDisplay() {
 void TfrmMain::ResetFileProgress() {
     StopTransferTimer();
     lastShownSecond_ = 0;
-    sizeFromReply_ = 0;
+    sizeOutsideQueue_ = 0;
     transferWatch_.Reset();
     fileProgress_ = TProgressView{};
     if (transferDisplayShown_) ui_.FileProgressChanged(fileProgress_);
@@ -55,7 +55,7 @@ void TfrmMain::FileSizeReported(const std::string& sizeText) {
     const std::int64_t reported = QueueSizeTextToNumber(sizeText);
     if (FTP.ExpectedSize > 0 || FTP.TransferMode == AsciiTransfer || currentFileSize_ >= reported)
         return;
-    sizeFromReply_ = reported - currentFileSize_;
+    sizeOutsideQueue_ += reported - currentFileSize_;
     currentFileSize_ = reported;
 }
 
@@ -86,6 +86,18 @@ void TfrmMain::TransferTimerTick(std::uint32_t now) {
             RebuildRunConnection(FileOutsideQueue() || queue_.Empty());
             return;
         case TWatchVerdict::Reconnect:
+            if (TRunOperation* run = operations_.Find<TRunOperation>();
+                run && !run->StallRebuildAllowed(FTP.LocalFile)) {
+                LogLine("传输停顿 " + std::to_string(TRunOperation::kStallRebuildsPerFile) +
+                            " 次后放弃文件: " + FTP.RemoteFile,
+                        lcError);
+                StopTransferTimer();
+                // What came of it stays for a later resume; the file counts as failed.
+                FileEnded(State == ssSending, false);
+                if (!FileOutsideQueue()) RemoveHead();
+                RebuildRunConnection(FileOutsideQueue() || queue_.Empty());
+                return;
+            }
             LogLine("传输停顿 " + std::to_string(settings_.packetTimeout) + " 秒; 重新连接并续传.",
                     lcError);
             StopTransferTimer();
@@ -104,7 +116,7 @@ void TfrmMain::TransferTimerTick(std::uint32_t now) {
     input.resumePos = FTP.ResumePos;
     input.fileSize = currentFileSize_;
     // A file outside the queue is all there is to the run.
-    input.queueBytesLeft = outsideQueue ? currentFileSize_ : totals.totalBytes + sizeFromReply_;
+    input.queueBytesLeft = outsideQueue ? currentFileSize_ : totals.totalBytes + sizeOutsideQueue_;
     input.filesLeft = totals.filesLeft;
     input.showCps = settings_.showCps != 0;
     fileProgress_ = ComputeProgress(input);

@@ -1,8 +1,11 @@
 // The controller's part of a queue run: starting one, preparing the head entry's transfer (skip
 // rules, duplicates, names), expanding a listed folder into entries, the bookkeeping of a file's
 // end and the run's close. The run's order of steps is its operations' (QueueRunOperation.cpp).
+#include <sys/stat.h>
+
 #include <algorithm>
 
+#include "platform/DateTime.h"
 #include "platform/Files.h"
 #include "platform/Locale.h"
 #include "platform/Paths.h"
@@ -34,6 +37,13 @@ const TPaneRow* RowNamed(const TQuillListView& view, const std::string& name) {
     for (size_t i = 0; i < view.Count(); ++i)
         if (LowerCaseAscii(view.Row(i).Caption) == wanted) return &view.Row(i);
     return nullptr;
+}
+
+// A local file's date as the local pane shows it; empty when it cannot be read.
+std::string LocalDateText(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return FormatDateTime(LocalDateTime(st.st_mtime));
 }
 
 // The rows of a listed folder as the expansion of a folder entry takes them.
@@ -210,9 +220,11 @@ TEntryStart TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
         facts.name = name;
         // A download's source is the listed row, with its date; an upload's the local file.
         const TPaneRow* listed = upload ? nullptr : RowNamed(panes_.RemoteView, FTP.RemoteFile);
-        facts.sourceLine = DuplicateFileLine(!upload, FormatThousands(currentFileSize_),
-                                             listed ? listed->DateText : std::string());
-        facts.targetLine = DuplicateFileLine(upload, FormatThousands(targetSize), targetDate);
+        facts.sourceLine =
+            DuplicateFileLine(!upload, FormatThousands(currentFileSize_),
+                              listed ? listed->DateText : LocalDateText(FTP.LocalFile));
+        facts.targetLine = DuplicateFileLine(upload, FormatThousands(targetSize),
+                                             upload ? targetDate : LocalDateText(FTP.LocalFile));
         facts.renameFrom = upload ? FTP.RemoteFile : FTP.LocalFile;
         facts.resumeSupported = resumable;
         facts.countdown = settings_.dialogTimer;
@@ -266,6 +278,7 @@ TEntryStart TfrmMain::DownloadHead(bool resumedBatch) {
     if (!sizeFromEntry) {
         const TPaneRow* row = RowNamed(panes_.RemoteView, FTP.RemoteFile);
         currentFileSize_ = row ? QueueSizeTextToNumber(row->SizeText) : 0;
+        sizeOutsideQueue_ = currentFileSize_;
     }
     if ((settings_.skipNull && currentFileSize_ == 0 && sizeFromEntry) ||
         CheckSkip(settings_, std::string(ExtractFileName(entry.Target)))) {
@@ -307,6 +320,7 @@ TEntryStart TfrmMain::UploadHead(bool resumedBatch) {
     // is skipped as empty.
     currentFileSize_ = entry.SizeText.empty() ? TFTPclient::LocalFileSize(entry.Source)
                                               : QueueSizeTextToNumber(entry.SizeText);
+    if (entry.SizeText.empty()) sizeOutsideQueue_ = currentFileSize_;
     FTP.ResumePos = 0;
     FTP.RemoteFile = name;
     if ((settings_.skipNull && currentFileSize_ == 0) || CheckSkip(settings_, name)) {
@@ -386,6 +400,7 @@ void TfrmMain::CloseRun() {
         WriteRestartFile();
     }
     ui_.SetApplicationTitle(displayName_.empty() ? kProgramTitle : displayName_);
+    if (settings_.transferSound != 0) ui_.PlaySound(settings_.transferSound, settings_.transferWav);
     if (runFailures_ > 0) LogLine(FailuresText(), lcError);
     if (!localBase_.empty()) localDirectory_ = localBase_;
     RefreshLocal();

@@ -96,6 +96,9 @@ class TUserInterface {
     // The session asks the program to end, as its close box would (a site-queue file's "QUIT"
     // once its run is done). A front end that ends after its commands anyway ignores it.
     virtual void ProgramEndRequested() {}
+    // A sound of the login or of a run's end: choice 1-5 the system's sounds (asterisk, beep,
+    // exclamation, question, stop), 6 the WAV file; 0 none.
+    virtual void PlaySound(int /*choice*/, const std::string& /*wavFile*/) {}
 };
 
 }  // namespace quillon

@@ -23,6 +23,8 @@ The login name picks the fault; every password is "pw". Everything before the lo
   slow        data connections run at 64 kB/s in each direction
   stallonce   the first RETR of each file sends half of it, then nothing: the data connection
               stays open and no reply comes until the client goes; later RETRs are normal
+  stallalways every RETR stalls as stallonce's first one does (after half of what is left past
+              a REST offset), however often it is asked
 """
 
 import argparse
@@ -39,6 +41,7 @@ from pyftpdlib.servers import FTPServer
 USERS = (
     "ok", "f421pass", "f421now", "f421next", "half426", "half226", "halfsilent", "no226",
     "longpasv", "longreply", "silent", "junk", "junkfirst", "slow", "stallonce",
+    "stallalways",
 )
 PASSWORD = "pw"
 LONGPASV_PADDING = 5000
@@ -57,6 +60,7 @@ JUNK_LINES = (
 )
 
 HALF_FAULTS = ("half426", "half226", "halfsilent")
+STALL_FAULTS = ("stallonce", "stallalways")
 
 
 class CutShort:
@@ -95,18 +99,19 @@ class FaultDataHandler(ThrottledDTPHandler):
             size = os.fstat(self.file_obj.fileno()).st_size
             producer = CutShort(producer, size // 2)
             self.cut = True
-        elif fault == "stallonce" and not self.receive and self.file_obj is not None:
+        elif fault in STALL_FAULTS and not self.receive and self.file_obj is not None:
             path = self.file_obj.name
-            if path not in FaultDataHandler.stalled_paths:
+            if fault == "stallalways" or path not in FaultDataHandler.stalled_paths:
                 FaultDataHandler.stalled_paths.add(path)
-                size = os.fstat(self.file_obj.fileno()).st_size
-                producer = CutShort(producer, size // 2)
+                # Half of what is left after a REST offset: a resumed file never completes.
+                left = os.fstat(self.file_obj.fileno()).st_size - self.file_obj.tell()
+                producer = CutShort(producer, left // 2)
                 self.cut = True
         super().push_with_producer(producer)
 
     def close(self):
         if not self._closed and self.cut and not self.holding and \
-                self.cmd_channel.fault == "stallonce" and self.cmd_channel.connected:
+                self.cmd_channel.fault in STALL_FAULTS and self.cmd_channel.connected:
             # The half is sent: keep the connection open and quiet. The control connection's end
             # closes it for real.
             self.holding = True

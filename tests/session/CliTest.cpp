@@ -1,6 +1,7 @@
 // quillon-cli run as a user runs it, against the real servers.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <unistd.h>
@@ -522,6 +523,30 @@ TEST(QuillonCli, TreesComeDownAndGoUpWholeWithEachServerAndDataMode) {
             ASSERT_EQ(up.status, 0) << up.errors;
             EXPECT_EQ(TreeDifferences(TreeOf(ServerRoot(server) + "/upload/" + tag), expected), "");
         }
+    }
+}
+
+// Files aimed at a folder the server refuses go nowhere else: not to the folder the session
+// started in, not to the server's root.
+TEST(QuillonCli, UploadsIntoAFolderTheServerRefusesAreNotStoredElsewhere) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    TempDir home;
+    const std::string name = "aimed-" + std::to_string(::getpid());
+    home.Write(name + "/inner.txt", "x");
+    home.Write(name + ".txt", "y");
+    const ServerFilesGuard guard{{ServerRoot(Vsftpd()) + "/" + name,
+                                  ServerRoot(Vsftpd()) + "/" + name + ".txt",
+                                  ServerRoot(Vsftpd()) + "/upload/" + name}};
+    CliRun run = RunCli("--put " + home.File(name) + " --put " + home.File(name + ".txt") + " " +
+                            Login(Vsftpd(), "/upload/no-such-folder/"),
+                        home);
+    EXPECT_EQ(run.status, 3) << run.errors;
+    EXPECT_NE(run.errors.find("the server refused the start directory /upload/no-such-folder/"),
+              std::string::npos)
+        << run.errors;
+    for (const std::string& path : {"/" + name, "/" + name + ".txt", "/upload/" + name}) {
+        struct stat st {};
+        EXPECT_NE(::lstat((ServerRoot(Vsftpd()) + path).c_str(), &st), 0) << path;
     }
 }
 

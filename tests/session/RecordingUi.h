@@ -69,8 +69,16 @@ struct RecordingUi : TUserInterface {
     TDuplicateChoice duplicateAnswer = TDuplicateChoice::Skip;
     // With a rename answer: what the person types over the name the dialog offers.
     std::function<std::string(const std::string& offered)> newNameFor;
+    std::vector<std::pair<int, std::string>> sounds;  // choice and WAV file of each sound
+    void PlaySound(int choice, const std::string& wavFile) override {
+        sounds.emplace_back(choice, wavFile);
+    }
+    std::vector<bool> duplicateResumeOffered;  // whether each question offered to resume
+    std::vector<std::string> duplicateLines;   // "source line|target line" of each question
     TDuplicateChoice AskDuplicate(const TDuplicateFacts& facts, std::string& newName) override {
         duplicateQuestions.push_back(facts.name);
+        duplicateResumeOffered.push_back(facts.resumeSupported);
+        duplicateLines.push_back(facts.sourceLine + "|" + facts.targetLine);
         if (duplicateAnswer == TDuplicateChoice::Rename && newNameFor)
             newName = newNameFor(facts.renameFrom);
         return duplicateAnswer;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "session/RunSession.h"
 
 namespace quillon::test {
@@ -83,6 +84,7 @@ TEST(TransferRecovery, FilesWhoseFinalReplyNeverComesCountAsDoneAndTheSessionSta
     QUILLON_REQUIRE_SERVER(Pyftpdlib());
     RunSession s;
     s.settings.hangTimeout = 500;
+    s.settings.transferLogFile = s.home.File("transfers.log");
     // This server never ends a listing either: the files are where the session starts, and
     // nothing is listed.
     s.settings.autoRefresh = false;
@@ -105,6 +107,11 @@ TEST(TransferRecovery, FilesWhoseFinalReplyNeverComesCountAsDoneAndTheSessionSta
          at = s.Log().find("传输的最终响应没有到达", at + 1))
         ++hangs;
     EXPECT_EQ(hangs, 2u) << s.Log();
+    // Finished files, logged as such like any other.
+    const std::string transfers = s.home.Read("transfers.log");
+    EXPECT_NE(transfers.find(ExtractFileName(first)), std::string::npos) << transfers;
+    EXPECT_NE(transfers.find(ExtractFileName(second)), std::string::npos) << transfers;
+    EXPECT_EQ(s.main.RunFailures(), 0) << s.Log();
     EXPECT_EQ(s.ui.transferDisplay.back(), false);
 }
 

@@ -107,6 +107,21 @@ TEST(TransferRun, AFileThatFailsIsCountedAndTheRunGoesOn) {
     EXPECT_FALSE(FileExists(s.home.File("later/transfers.log")));
 }
 
+TEST(TransferRun, TheLoginAndTheEndOfARunPlayTheirSounds) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    RunSession s;
+    s.settings.connectSound = 3;
+    s.settings.transferSound = 6;
+    s.settings.transferWav = "/usr/share/sounds/done.wav";
+    ASSERT_TRUE(s.Connect()) << s.Log();
+    EXPECT_EQ(s.ui.sounds, (std::vector<std::pair<int, std::string>>{{3, ""}}));
+    s.main.Enqueue({qkFileDownload, "/hello.txt", "", s.local.File("hello.txt")});
+    s.main.StartQueueRun();
+    ASSERT_TRUE(s.Idle()) << s.Log();
+    EXPECT_EQ(s.ui.sounds, (std::vector<std::pair<int, std::string>>{
+                               {3, ""}, {6, "/usr/share/sounds/done.wav"}}));
+}
+
 TEST(TransferRun, HaltEndsAfterTheCurrentFileAndManualDownloadLeavesTheQueueAlone) {
     QUILLON_REQUIRE_SERVER(Vsftpd());
     RunSession s;
