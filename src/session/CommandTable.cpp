@@ -113,6 +113,17 @@ TCommand AutomationCommand(const char* name, bool (*enabled)(const TfrmMain&), T
         {name, "", "", TCommandMenu::None, false, enabled, nullptr, kNone, false}, start, argument);
 }
 
+// An automation command that hands its one path to a controller method.
+template <void (TfrmMain::*method)(const std::string&, TOperationDone)>
+TCommand PathCommand(const char* name, bool (*enabled)(const TfrmMain&)) {
+    return AutomationCommand(
+        name, enabled,
+        [](TfrmMain& m, const TCommandArguments& a, TOperationDone done) {
+            (m.*method)(a.path, std::move(done));
+        },
+        TArgumentKind::Path);
+}
+
 TCommand QueueCommand(const char* name, const char* caption, bool separator,
                       bool (*enabled)(const TfrmMain&), void (*run)(TfrmMain&),
                       TViewAction action = kNone) {
@@ -320,30 +331,10 @@ std::vector<TCommand> AutomationCommands() {
                 m.ConnectAndRunQueue(std::move(done));
             },
             TArgumentKind::None),
-        AutomationCommand(
-            "LoadQueueFile", Always,
-            [](TfrmMain& m, const TCommandArguments& a, TOperationDone done) {
-                m.LoadQueueFileCommand(a.path, std::move(done));
-            },
-            TArgumentKind::Path),
-        AutomationCommand(
-            "RunQueueFile", Always,
-            [](TfrmMain& m, const TCommandArguments& a, TOperationDone done) {
-                m.RunQueueFile(a.path, std::move(done));
-            },
-            TArgumentKind::Path),
-        AutomationCommand(
-            "ChangeRemoteDir", Idle,
-            [](TfrmMain& m, const TCommandArguments& a, TOperationDone done) {
-                m.ChangeRemoteDir(a.path, std::move(done));
-            },
-            TArgumentKind::Path),
-        AutomationCommand(
-            "QueueRemotePath", Idle,
-            [](TfrmMain& m, const TCommandArguments& a, TOperationDone done) {
-                m.QueueRemotePath(a.path, std::move(done));
-            },
-            TArgumentKind::Path),
+        PathCommand<&TfrmMain::LoadQueueFileCommand>("LoadQueueFile", Always),
+        PathCommand<&TfrmMain::RunQueueFile>("RunQueueFile", Always),
+        PathCommand<&TfrmMain::ChangeRemoteDir>("ChangeRemoteDir", Idle),
+        PathCommand<&TfrmMain::QueueRemotePath>("QueueRemotePath", Idle),
         AutomationCommand(
             "QueueLocalPaths", Always,
             [](TfrmMain& m, const TCommandArguments& a, TOperationDone done) {

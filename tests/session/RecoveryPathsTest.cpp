@@ -14,6 +14,7 @@
 #include "platform/DateTime.h"
 #include "platform/Files.h"
 #include "platform/Locale.h"
+#include "session/ListingServer.h"
 #include "session/RunSession.h"
 #include "support/FakeFtpServer.h"
 
@@ -82,13 +83,13 @@ TEST(RecoveryPaths, AResumeTheServerRefusesKeepsTheLocalFile) {
     using namespace script;
     FakeFtpServer server;
     const std::uint16_t data = server.OpenDataListener();
-    server.Run({Send("220 hi\r\n"), ExpectThenSend("USER *", "230 ok\r\n"),
-                ExpectThenSend("SYST", "215 UNIX\r\n"), ExpectThenSend("REST 100", "350 ok\r\n"),
-                ExpectThenSend("REST 0", "350 ok\r\n"), ExpectThenSend("PWD", "257 \"/\"\r\n"),
-                ExpectThenSend("TYPE I", "200 ok\r\n"), ExpectThenSend("PASV", PasvReply(data)),
-                AcceptData(), ExpectThenSend("REST 7", "350 ok\r\n"),
-                ExpectThenSend("RETR part.bin", "551 offset beyond the end of the file\r\n"),
-                Expect("QUIT")});
+    std::vector<FakeStep> steps = LoginSteps("/", true);
+    steps.insert(steps.end(),
+                 {ExpectThenSend("TYPE I", "200 ok\r\n"), ExpectThenSend("PASV", PasvReply(data)),
+                  AcceptData(), ExpectThenSend("REST 7", "350 ok\r\n"),
+                  ExpectThenSend("RETR part.bin", "551 offset beyond the end of the file\r\n"),
+                  Expect("QUIT")});
+    server.Run(steps);
     RunSession s;
     s.settings.autoRefresh = false;
     s.settings.resumeMode = 1;  // always resume
@@ -171,14 +172,14 @@ TEST(RecoveryPaths, AFolderThatCannotBeListedFailsItsEntry) {
     using namespace script;
     FakeFtpServer server;
     const std::uint16_t data = server.OpenDataListener();
-    server.Run({Send("220 hi\r\n"), ExpectThenSend("USER *", "230 ok\r\n"),
-                ExpectThenSend("SYST", "215 UNIX\r\n"), ExpectThenSend("REST 100", "500 no\r\n"),
-                ExpectThenSend("PWD", "257 \"/\"\r\n"), ExpectThenSend("CWD /d/", "250 ok\r\n"),
-                ExpectThenSend("PWD", "257 \"/d\"\r\n"), ExpectThenSend("TYPE A", "200 ok\r\n"),
-                ExpectThenSend("PASV", PasvReply(data)), AcceptData(),
-                ExpectThenSend("LIST", "550 cannot read the folder\r\n"), CloseData(),
-                ExpectThenSend("CWD /", "250 ok\r\n"), ExpectThenSend("PWD", "257 \"/\"\r\n"),
-                Expect("QUIT")});
+    std::vector<FakeStep> steps = LoginSteps("/");
+    steps.insert(steps.end(),
+                 {ExpectThenSend("CWD /d/", "250 ok\r\n"), ExpectThenSend("PWD", "257 \"/d\"\r\n"),
+                  ExpectThenSend("TYPE A", "200 ok\r\n"), ExpectThenSend("PASV", PasvReply(data)),
+                  AcceptData(), ExpectThenSend("LIST", "550 cannot read the folder\r\n"),
+                  CloseData(), ExpectThenSend("CWD /", "250 ok\r\n"),
+                  ExpectThenSend("PWD", "257 \"/\"\r\n"), Expect("QUIT")});
+    server.Run(steps);
     RunSession s;
     s.settings.autoRefresh = false;
     s.main.ServerTextEdited("127.0.0.1:" + std::to_string(server.port()));
