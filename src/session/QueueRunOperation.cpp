@@ -41,7 +41,9 @@ void TRunOperation::Finish() {
         End(Outcome());
         return;
     }
-    if (m.RunEndsAwayFromBase() || uploaded_) {
+    // Rows listed during the run leave out what transfers do not take (links, ".."): the folder is
+    // shown again as the server lists it.
+    if (m.RunEndsAwayFromBase() || uploaded_ || m.panes_.RemoteRules.TransferRunning) {
         returning_ = true;
         StartChild(std::make_unique<TChangeDirOperation>(m, TDirectoryMove::To, m.remoteBase_));
         return;

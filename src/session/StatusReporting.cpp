@@ -92,7 +92,6 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
         case fiListingLine:
             // The lines of a listing nobody waits for any more change nothing.
             if (disconnected || operations_.EngineOperationOrphaned()) return;
-            panes_.RemoteRules.TransferRunning = TransferInProgress();
             panes_.Remote.AddListingLine(FTP.ServerType, addinfo, panes_.RemoteRules);
             ui_.RemoteListingLine(addinfo);
             return;
