@@ -141,6 +141,7 @@ void TQueueRunOperation::EntryEnded(TOperation& child, const TOperationResult& r
 void TQueueEntryOperation::Start() {
     TfrmMain& m = main_;
     const TQueueEntry& entry = m.queue_[0];
+    m.EntryStarting();
     switch (entry.Kind) {
         case qkFolderDownload:
             if (m.SkippedFolder(entry)) {
@@ -323,7 +324,7 @@ void TQueueEntryOperation::TransferEnded(bool upload) {
     if (!upload && m.settings_.receiveRefresh) m.RefreshLocal();
     End(succeeded ? TOperationResult::Success()
                   : TOperationResult::Failure(m.failedFiles_.empty() ? std::string()
-                                                                     : m.failedFiles_.back()));
+                                                                     : m.failedFiles_.back().path));
 }
 
 void TQueueEntryOperation::Cancel() {

@@ -95,6 +95,7 @@ void TfrmMain::StartRun(bool resumed) {
         runFailures_ = 0;
         failedFiles_.clear();
     }
+    EntryStarting();
     haltRequested_ = false;
     ShowTransferDisplay();
 }
@@ -103,11 +104,50 @@ std::string TfrmMain::FailuresText() const {
     return std::to_string(runFailures_) + " 个文件传输失败.";
 }
 
-void TfrmMain::CountFailure(const std::string& remotePath) {
+std::vector<std::string> TfrmMain::FailedFiles() const {
+    std::vector<std::string> paths;
+    for (const TFailedFile& failed : failedFiles_) paths.push_back(failed.path);
+    return paths;
+}
+
+void TfrmMain::EntryStarting() {
+    entryRefusal_.clear();
+    entryError_.clear();
+}
+
+std::string TfrmMain::EntryFailureReason() const {
+    return entryRefusal_.empty() ? entryError_ : entryRefusal_;
+}
+
+void TfrmMain::CountFailure(const std::string& remotePath, bool requeueable) {
     ++runFailures_;
-    failedFiles_.push_back(remotePath.empty() || remotePath[0] == '/'
-                               ? remotePath
-                               : IncludeTrailingSeparator(remoteDirectory_) + remotePath);
+    TFailedFile failed;
+    failed.path = remotePath.empty() || remotePath[0] == '/'
+                      ? remotePath
+                      : IncludeTrailingSeparator(remoteDirectory_) + remotePath;
+    failed.reason = EntryFailureReason();
+    if (requeueable && FileOutsideQueue())
+        failed.entry = TQueueEntry{qkFileDownload, failed.path, "", FTP.LocalFile};
+    else if (requeueable && !queue_.Empty())
+        failed.entry = queue_[0];
+    failedFiles_.push_back(std::move(failed));
+}
+
+bool TfrmMain::RunActive() const {
+    return operations_.Find<TRunOperation>() != nullptr;
+}
+
+bool TfrmMain::CanRequeueFailedFiles() const {
+    return !RunActive() && std::any_of(failedFiles_.begin(), failedFiles_.end(),
+                                       [](const TFailedFile& failed) { return failed.entry; });
+}
+
+void TfrmMain::RequeueFailedFiles() {
+    if (!CanRequeueFailedFiles()) return;
+    // Each goes back once: a second command would queue it twice.
+    for (TFailedFile& failed : failedFiles_)
+        if (failed.entry) Enqueue(*std::exchange(failed.entry, std::nullopt));
+    ui_.StateChanged();
 }
 
 void TfrmMain::KeepRestartFileCurrent() {
@@ -354,7 +394,8 @@ TFileEnd TfrmMain::FileEnded(bool upload, bool transferred) {
         LogLine("错误: 服务器拒绝续传, 本地文件保持不变: " + FTP.LocalFile, lcError);
     const bool complete = transferred && (upload || !DownloadCameShort());
     LogTransfer(upload, complete);
-    if (!complete) CountFailure(FTP.RemoteFile);
+    // An aborted file stays queued for a later run.
+    if (!complete) CountFailure(FTP.RemoteFile, State == (upload ? ssSending : ssReceiving));
     if (State != (upload ? ssSending : ssReceiving)) return TFileEnd::Aborted;
     if (!complete) return TFileEnd::Failed;
     if (!currentSite_.empty() && sites_)
@@ -387,6 +428,9 @@ void TfrmMain::CloseRun() {
     }
     ui_.SetApplicationTitle(displayName_.empty() ? kProgramTitle : displayName_);
     if (runFailures_ > 0) LogLine(FailuresText(), lcError);
+    // Which files, and why: the queue no longer shows them.
+    for (const TFailedFile& failed : failedFiles_)
+        LogLine(FailedFileLine(failed.path, failed.reason), lcError);
     if (!localBase_.empty()) localDirectory_ = localBase_;
     RefreshLocal();
 }

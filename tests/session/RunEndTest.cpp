@@ -1,11 +1,14 @@
-// What a queue run leaves behind once it has ended: the remote pane as the server lists it.
+// What a queue run leaves behind once it has ended: the remote pane as the server lists it, and
+// the files it could not transfer, named in the log and ready to be queued again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "session/CommandTable.h"
 #include "session/RunSession.h"
+#include "session/StatusTexts.h"
 
 namespace quillon::test {
 namespace {
@@ -78,6 +81,75 @@ TEST(RunEnd, ThePaneShowsTheStartFolderAsTheServerListsItAfterAFolderDownload) {
             EXPECT_EQ(RowsOf(s.main.Panes().RemoteView), listed);
         }
     }
+}
+
+// The log line naming a failed file: the path, and the reason in brackets.
+const std::string* FailureLine(const RecordingUi& ui, const std::string& path) {
+    for (const auto& [line, colour] : ui.log)
+        if (line.rfind("传输失败: " + path + " (", 0) == 0 && colour == lcError) return &line;
+    return nullptr;
+}
+
+// The reason a failure line gives is a refusal the server sent during the run.
+bool ReasonIsAServerReply(const RecordingUi& ui, const std::string& line) {
+    const size_t open = line.find(" (");
+    const std::string reason = line.substr(open + 2, line.size() - open - 3);
+    if (reason.empty() || (reason[0] != '4' && reason[0] != '5')) return false;
+    return std::any_of(ui.log.begin(), ui.log.end(), [&](const auto& logged) {
+        return logged.first == reason && logged.second == lcReply;
+    });
+}
+
+TEST(RunEnd, FailedFilesAreNamedWithTheServersReasonAndCanBeQueuedAgain) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    RunSession s;
+    ASSERT_TRUE(s.main.LocalPathChosen(s.local.path() + "/"));
+    ASSERT_TRUE(s.Connect()) << s.Log();
+    const TCommand* requeue = FindCommand("queRequeueFailed");
+    ASSERT_NE(requeue, nullptr);
+    EXPECT_FALSE(requeue->enabled(s.main)) << "no run has failed yet";
+
+    const std::vector<TQueueEntry> failing = {
+        {qkFileDownload, "/no-such-file.bin", "10", s.local.File("missing.bin")},
+        {qkFolderDownload, "/no-such-folder/", "", s.local.File("no-such-folder/")},
+    };
+    s.main.Enqueue(failing[0]);
+    s.main.Enqueue({qkFileDownload, "/hello.txt", "", s.local.File("hello.txt")});
+    s.main.Enqueue(failing[1]);
+    bool offeredDuringRun = false;
+    s.ui.onStateChanged = [&] {
+        if (s.main.RunActive()) offeredDuringRun = offeredDuringRun || requeue->enabled(s.main);
+    };
+    ASSERT_TRUE(Executed(s, "queTransfer")) << s.Log();
+    s.ui.onStateChanged = nullptr;
+    EXPECT_FALSE(offeredDuringRun) << "the run's own failures are not queued while it runs";
+    EXPECT_TRUE(s.main.Queue().Empty());
+    EXPECT_TRUE(FileExists(s.local.File("hello.txt")));
+    EXPECT_TRUE(s.ui.Logged("2 个文件传输失败.")) << s.Log();
+    for (const char* path : {"/no-such-file.bin", "/no-such-folder/"}) {
+        SCOPED_TRACE(path);
+        const std::string* line = FailureLine(s.ui, path);
+        ASSERT_NE(line, nullptr) << s.Log();
+        EXPECT_TRUE(ReasonIsAServerReply(s.ui, *line)) << *line << "\n" << s.Log();
+    }
+
+    // Queued again, in the order they failed, once.
+    ASSERT_TRUE(requeue->enabled(s.main));
+    ASSERT_TRUE(Executed(s, "queRequeueFailed"));
+    EXPECT_EQ(s.main.Queue().Entries(), failing);
+    EXPECT_FALSE(requeue->enabled(s.main));
+    Executed(s, "queRequeueFailed");
+    EXPECT_EQ(s.main.Queue().Count(), 2u) << "a second command queues nothing more";
+
+    // The next run fails again and says so again; a run without failures offers nothing.
+    ASSERT_TRUE(Executed(s, "queTransfer")) << s.Log();
+    EXPECT_TRUE(requeue->enabled(s.main));
+    EXPECT_EQ(s.main.FailedFiles(),
+              (std::vector<std::string>{"/no-such-file.bin", "/no-such-folder/"}));
+    s.main.Enqueue({qkFileDownload, "/old.txt", "", s.local.File("old.txt")});
+    ASSERT_TRUE(Executed(s, "queTransfer")) << s.Log();
+    EXPECT_FALSE(requeue->enabled(s.main));
+    EXPECT_TRUE(s.main.FailedFileDetails().empty());
 }
 
 }  // namespace
