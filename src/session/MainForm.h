@@ -232,6 +232,14 @@ class TfrmMain {
     bool CanRequeueFailedFiles() const;
     // The failed files of the last run go to the end of the queue, in the order they failed.
     void RequeueFailedFiles();
+    // A file the run left as it was because its target existed (a rule or an answer skipped it),
+    // with both sizes. A text transfer changes line ends on the way, so its sizes count as equal.
+    struct TSkippedFile {
+        std::string remotePath, localPath;
+        std::int64_t remoteSize = 0, localSize = 0;
+        bool sameSize = false;
+    };
+    const std::vector<TSkippedFile>& SkippedExistingFiles() const { return skippedExisting_; }
 
     // ---- progress of a run: the status bar's transfer display and the watch over the file -----
     bool TransferDisplayShown() const { return transferDisplayShown_; }
@@ -617,12 +625,15 @@ class TfrmMain {
     std::int64_t currentFileSize_ = 0;
     int runFailures_ = 0;
     std::vector<TFailedFile> failedFiles_;
+    std::vector<TSkippedFile> skippedExisting_;
     // What went wrong since the entry in progress started: the server's last refusal and the
     // last error logged. A failed entry is reported with the first, else the second.
     std::string entryRefusal_, entryError_;
     // The entry at the head of the queue starts: what went wrong before is not its reason.
     void EntryStarting();
     std::string EntryFailureReason() const;
+    // The head entry was skipped because its target exists (targetSize: the existing target's).
+    void NoteSkippedExisting(bool upload, std::int64_t targetSize);
     // The quick fields typed since the server text was last set.
     struct TTypedFields {
         bool user = false, password = false, port = false;

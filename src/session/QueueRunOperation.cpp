@@ -202,7 +202,9 @@ void TQueueEntryOperation::Start() {
             run_.NoteUpload();
             const std::string folder =
                 entry.Target.rfind("~/", 0) == 0 ? m.remoteBase_ : ExtractFileDir(entry.Target);
-            if (folder != m.remoteDirectory_)
+            // The duplicate rule compares with the folder's listing: a folder the pane does not
+            // hold whole (automatic listing is off) is listed first.
+            if (folder != m.remoteDirectory_ || !m.panes_.Remote.Listed())
                 EnterFolder(folder);
             else
                 StartTransfer();

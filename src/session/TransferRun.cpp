@@ -94,6 +94,7 @@ void TfrmMain::StartRun(bool resumed) {
     if (!resumed) {
         runFailures_ = 0;
         failedFiles_.clear();
+        skippedExisting_.clear();
     }
     EntryStarting();
     haltRequested_ = false;
@@ -148,6 +149,16 @@ void TfrmMain::RequeueFailedFiles() {
     for (TFailedFile& failed : failedFiles_)
         if (failed.entry) Enqueue(*std::exchange(failed.entry, std::nullopt));
     ui_.StateChanged();
+}
+
+void TfrmMain::NoteSkippedExisting(bool upload, std::int64_t targetSize) {
+    TSkippedFile skipped;
+    skipped.remotePath = IncludeTrailingSeparator(remoteDirectory_) + FTP.RemoteFile;
+    skipped.localPath = FTP.LocalFile;
+    (upload ? skipped.remoteSize : skipped.localSize) = targetSize;
+    (upload ? skipped.localSize : skipped.remoteSize) = currentFileSize_;
+    skipped.sameSize = targetSize == currentFileSize_ || FTP.TransferMode == AsciiTransfer;
+    skippedExisting_.push_back(std::move(skipped));
 }
 
 void TfrmMain::KeepRestartFileCurrent() {
@@ -267,7 +278,9 @@ TEntryStart TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
                 action = TDuplicateAction::Skip;
                 break;
             case TDuplicateChoice::Resume:
-                action = TDuplicateAction::Resume;
+                // Where nothing can be resumed (the dialog offers no resume then, but an answer
+                // given beforehand may say so), the target is left as it is.
+                action = resumable ? TDuplicateAction::Resume : TDuplicateAction::Skip;
                 break;
             case TDuplicateChoice::Rename:
                 (upload ? FTP.RemoteFile : FTP.LocalFile) = newName;
@@ -279,6 +292,7 @@ TEntryStart TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
         }
     }
     if (action == TDuplicateAction::Skip) {
+        NoteSkippedExisting(upload, targetSize);
         SkipHead("文件", FTP.RemoteFile);
         return TEntryStart::Skipped;
     }
@@ -353,13 +367,14 @@ TEntryStart TfrmMain::UploadHead(bool resumedBatch) {
         SkipHead("文件", name);
         return TEntryStart::Skipped;
     }
+    // Before the duplicate rule: a text file's sizes differ by its line ends.
+    SetTransferModeFor(FTP, FTP.LocalFile, transferModeText_, settings_);
     if (const TPaneRow* row = RowNamed(panes_.RemoteView, name); row && duplicateAnswer_ != 2) {
         currentFileSize_ = TFTPclient::LocalFileSize(FTP.LocalFile);
         const TEntryStart answer = ResolveDuplicate(true, QueueSizeTextToNumber(row->SizeText),
                                                     row->DateText, resumedBatch);
         if (answer != TEntryStart::Started) return answer;
     }
-    SetTransferModeFor(FTP, FTP.LocalFile, transferModeText_, settings_);
     ui_.SetStatusPanel(0, "发送:" + name);
     FTP.RemoteFile = ApplyNameCase(
         ApplyRenameRules(FTP.RemoteFile, true, settings_.renameRules, sessionOptions_.renameRules),
