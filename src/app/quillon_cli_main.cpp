@@ -2,6 +2,7 @@
 // session controller as the desktop program on the standalone event loop.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -43,7 +44,9 @@ const char* kHelp =
     "                     path\n"
     "  --local-dir DIR    where downloads go (default: the current directory)\n"
     "  --on-exists WHAT   a file to transfer exists already and the settings say to ask:\n"
-    "                     overwrite, resume or skip (default: skip, and say so)\n"
+    "                     overwrite, resume or skip (default: skip, and say so); the same for\n"
+    "                     single files and the files of folders. resume leaves a target that\n"
+    "                     is not shorter than its source as it is (skipped)\n"
     "  --list             print the remote directory after login (attributes, size, date and\n"
     "                     name, separated by tabs) on standard output, then quit\n"
     "  --user NAME        the user name for a login prompt\n"
@@ -71,11 +74,14 @@ const char* kHelp =
     "listing sent into a pipe or file keeps names byte for byte.\n"
     "\n"
     "Exit status:\n"
-    "  0  everything asked for was done: every file transferred\n"
+    "  0  everything asked for was done: every file is complete on the other side (transferred,\n"
+    "     or skipped where it was there already with the same size)\n"
     "  1  the connection or the login failed, or the connection was lost\n"
     "  2  a usage error\n"
-    "  3  some files failed or were left untransferred (listed at the end on standard error), the\n"
-    "     server refused the start directory, or the listing failed\n"
+    "  3  some files failed, were left untransferred, or were skipped where a file of another "
+    "size\n"
+    "     was there (a changed file, or part of one an interrupted run left): listed at the end\n"
+    "     on standard error; or the server refused the start directory, or the listing failed\n"
     "  4  a queue file could not be read (no queue file, or damaged) or written\n";
 
 struct CliOptions {
@@ -198,6 +204,28 @@ std::string AbsoluteFolder(const std::string& folder) {
         path =
             std::string(getcwd(here, sizeof here) ? here : ".") + (path.empty() ? "" : "/" + path);
     return quillon::IncludeTrailingSeparator(path);
+}
+
+// Files skipped because they were there already: those of another size are not complete on the
+// other side (listed as errors; true), the others are only counted.
+bool ReportSkippedFiles(quillon::TerminalUi& ui, const quillon::TfrmMain& main) {
+    using Skipped = quillon::TfrmMain::TSkippedFile;
+    const std::vector<Skipped>& skipped = main.SkippedExistingFiles();
+    const auto differing = std::count_if(skipped.begin(), skipped.end(),
+                                         [](const Skipped& file) { return !file.sameSize; });
+    const auto same = static_cast<long>(skipped.size()) - differing;
+    if (same > 0)
+        ui.Note(std::to_string(same) + " of the files were there already with the same size and " +
+                "were skipped");
+    if (differing == 0) return false;
+    ui.Error(std::to_string(differing) + " of the files were skipped though a file of another " +
+             "size is there (left as it was; --on-exists overwrite or resume transfers them):");
+    for (const Skipped& file : skipped)
+        if (!file.sameSize)
+            ui.Error("  " + file.remotePath + " (remote " + std::to_string(file.remoteSize) +
+                     " bytes, local " + std::to_string(file.localSize) +
+                     " bytes: " + file.localPath + ")");
+    return true;
 }
 
 }  // namespace
@@ -344,13 +372,15 @@ int main(int argc, char** argv) {
         exitCode = 3;
     }
     if (exitCode == 0 && o.list) PrintListing(main.Panes().RemoteView);
-    if (exitCode == 0 && (main.RunFailures() > 0 || !notFound.empty())) {
+    if (exitCode == 0 && ReportSkippedFiles(ui, main)) exitCode = 3;
+    if ((exitCode == 0 || exitCode == 3) && (main.RunFailures() > 0 || !notFound.empty())) {
         ui.Error(std::to_string(main.RunFailures() + static_cast<int>(notFound.size())) +
                  " of the files failed:");
         for (const std::string& path : notFound) ui.Error("  " + path);
-        for (const std::string& path : main.FailedFiles()) ui.Error("  " + path);
+        for (const TfrmMain::TFailedFile& failed : main.FailedFileDetails())
+            ui.Error("  " + failed.path + (failed.reason.empty() ? "" : ": " + failed.reason));
         exitCode = 3;
-    } else if (exitCode == 0 && !main.Queue().Empty()) {
+    } else if ((exitCode == 0 || exitCode == 3) && !main.Queue().Empty()) {
         ui.Error("the queue holds " + std::to_string(main.Queue().Count()) +
                  " entries that were not transferred");
         exitCode = 3;

@@ -274,6 +274,10 @@ std::vector<TCommand> QueueCommands() {
             [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
                 m.StartQueueRun(std::move(done));
             }),
+        QueueCommand(
+            "queRequeueFailed", "重新排队失败的文件(&R)", false,
+            [](const TfrmMain& m) { return m.CanRequeueFailedFiles(); },
+            [](TfrmMain& m) { m.RequeueFailedFiles(); }),
         {"mnuHalt", "当前文件后停止(&T)", "", kConnection, true,
          [](const TfrmMain& m) { return m.TransferInProgress(); },
          [](TfrmMain& m) { m.HaltCommand(); }, kNone, false,

@@ -7,6 +7,9 @@ namespace quillon {
 void TListOperation::Start() {
     TfrmMain& m = main_;
     m.remoteDirectory_ = m.CurrentRemotePath();
+    // The rows follow the rules of the moment they are listed in, from the server or the cache
+    // alike: a transfer leaves links out, the pane shown afterwards does not.
+    m.panes_.RemoteRules.TransferRunning = m.TransferInProgress();
     if (mode_ == TMode::AsSettingsSay && !m.settings_.autoRefresh && !m.ScriptRunning() &&
         !m.TransferInProgress()) {
         m.panes_.Remote.ShowUnlisted(m.remoteDirectory_);

@@ -213,8 +213,33 @@ class TfrmMain {
     void ManualDownload(TOperationDone done = {});
     // Files whose transfer failed in the current (or last) run, and their remote paths.
     int RunFailures() const { return runFailures_; }
-    const std::vector<std::string>& FailedFiles() const { return failedFiles_; }
+    std::vector<std::string> FailedFiles() const;
+    // A file (or folder) the run could not transfer: its path (remote, or local for a folder
+    // upload), the server's reason (else the error logged), and its queue entry unless the entry
+    // is still queued (an aborted file) or has been queued again.
+    struct TFailedFile {
+        std::string path;
+        std::string reason;
+        std::optional<TQueueEntry> entry;
+    };
+    const std::vector<TFailedFile>& FailedFileDetails() const { return failedFiles_; }
     std::string FailuresText() const;
+    // A queue run (or a file outside the queue) is under way, including its way back to the
+    // folder it started in.
+    bool RunActive() const;
+    // The failed files of the last run can go back into the queue: there are some, not queued
+    // again yet, and no run is active.
+    bool CanRequeueFailedFiles() const;
+    // The failed files of the last run go to the end of the queue, in the order they failed.
+    void RequeueFailedFiles();
+    // A file the run left as it was because its target existed (a rule or an answer skipped it),
+    // with both sizes. A text transfer changes line ends on the way, so its sizes count as equal.
+    struct TSkippedFile {
+        std::string remotePath, localPath;
+        std::int64_t remoteSize = 0, localSize = 0;
+        bool sameSize = false;
+    };
+    const std::vector<TSkippedFile>& SkippedExistingFiles() const { return skippedExisting_; }
 
     // ---- progress of a run: the status bar's transfer display and the watch over the file -----
     bool TransferDisplayShown() const { return transferDisplayShown_; }
@@ -529,7 +554,9 @@ class TfrmMain {
     void StopRestartFileWrites();
     EventLoop::TimerId restartWriteTimer_ = 0;
     bool restartFileStale_ = false;  // the queue moved on since the restart file was written
-    void CountFailure(const std::string& remotePath);
+    // requeueable: the entry at the head of the queue (or the file outside it) has left the queue
+    // for good and can be queued again.
+    void CountFailure(const std::string& remotePath, bool requeueable = true);
     // Whether the run goes on with the existing target (resume set in ResumePos), or the entry is
     // skipped (it has left the queue) or the run cancelled.
     TEntryStart ResolveDuplicate(bool upload, std::int64_t targetSize,
@@ -599,7 +626,16 @@ class TfrmMain {
     bool moveAfterUpload_ = false;
     std::int64_t currentFileSize_ = 0;
     int runFailures_ = 0;
-    std::vector<std::string> failedFiles_;
+    std::vector<TFailedFile> failedFiles_;
+    std::vector<TSkippedFile> skippedExisting_;
+    // What went wrong since the entry in progress started: the server's last refusal and the
+    // last error logged. A failed entry is reported with the first, else the second.
+    std::string entryRefusal_, entryError_;
+    // The entry at the head of the queue starts: what went wrong before is not its reason.
+    void EntryStarting();
+    std::string EntryFailureReason() const;
+    // The head entry was skipped because its target exists (targetSize: the existing target's).
+    void NoteSkippedExisting(bool upload, std::int64_t targetSize);
     // The quick fields typed since the server text was last set.
     struct TTypedFields {
         bool user = false, password = false, port = false;

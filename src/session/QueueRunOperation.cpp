@@ -41,7 +41,9 @@ void TRunOperation::Finish() {
         End(Outcome());
         return;
     }
-    if (m.RunEndsAwayFromBase() || uploaded_) {
+    // Rows listed during the run leave out what transfers do not take (links, ".."): the folder is
+    // shown again as the server lists it.
+    if (m.RunEndsAwayFromBase() || uploaded_ || m.panes_.RemoteRules.TransferRunning) {
         returning_ = true;
         StartChild(std::make_unique<TChangeDirOperation>(m, TDirectoryMove::To, m.remoteBase_));
         return;
@@ -139,6 +141,7 @@ void TQueueRunOperation::EntryEnded(TOperation& child, const TOperationResult& r
 void TQueueEntryOperation::Start() {
     TfrmMain& m = main_;
     const TQueueEntry& entry = m.queue_[0];
+    m.EntryStarting();
     switch (entry.Kind) {
         case qkFolderDownload:
             if (m.SkippedFolder(entry)) {
@@ -199,7 +202,9 @@ void TQueueEntryOperation::Start() {
             run_.NoteUpload();
             const std::string folder =
                 entry.Target.rfind("~/", 0) == 0 ? m.remoteBase_ : ExtractFileDir(entry.Target);
-            if (folder != m.remoteDirectory_)
+            // The duplicate rule compares with the folder's listing: a folder the pane does not
+            // hold whole (automatic listing is off) is listed first.
+            if (folder != m.remoteDirectory_ || !m.panes_.Remote.Listed())
                 EnterFolder(folder);
             else
                 StartTransfer();
@@ -321,7 +326,7 @@ void TQueueEntryOperation::TransferEnded(bool upload) {
     if (!upload && m.settings_.receiveRefresh) m.RefreshLocal();
     End(succeeded ? TOperationResult::Success()
                   : TOperationResult::Failure(m.failedFiles_.empty() ? std::string()
-                                                                     : m.failedFiles_.back()));
+                                                                     : m.failedFiles_.back().path));
 }
 
 void TQueueEntryOperation::Cancel() {

@@ -17,6 +17,7 @@ void TfrmMain::LogLine(const std::string& text, int colour) {
     if (colour == lcHidden) return;
     static constexpr TColor kColours[] = {clWindowText, Rgb(0, 128, 0), Rgb(0, 0, 128),
                                           Rgb(255, 0, 0)};
+    if (colour == lcError) entryError_ = text;
     std::string shown = EscapeAmpersands(text);
     console_.AddLine(shown, kColours[colour >= 0 && colour <= 3 ? colour : 0]);
     ui_.LogAppended(shown, colour);
@@ -50,7 +51,7 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
         case fiReply:
             lastReply_ = addinfo;
             if (!addinfo.empty() && (addinfo[0] == '4' || addinfo[0] == '5'))
-                lastRefusal_ = addinfo;
+                lastRefusal_ = entryRefusal_ = addinfo;
             LogLine(addinfo, lcReply);
             return;
         case fiCommand:
@@ -92,7 +93,6 @@ void TfrmMain::FTPFtpInfo(FtpInfo info, const std::string& addinfo) {
         case fiListingLine:
             // The lines of a listing nobody waits for any more change nothing.
             if (disconnected || operations_.EngineOperationOrphaned()) return;
-            panes_.RemoteRules.TransferRunning = TransferInProgress();
             panes_.Remote.AddListingLine(FTP.ServerType, addinfo, panes_.RemoteRules);
             ui_.RemoteListingLine(addinfo);
             return;

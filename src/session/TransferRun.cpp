@@ -104,7 +104,9 @@ void TfrmMain::StartRun(bool resumed) {
     if (!resumed) {
         runFailures_ = 0;
         failedFiles_.clear();
+        skippedExisting_.clear();
     }
+    EntryStarting();
     haltRequested_ = false;
     ShowTransferDisplay();
 }
@@ -113,11 +115,60 @@ std::string TfrmMain::FailuresText() const {
     return std::to_string(runFailures_) + " 个文件传输失败.";
 }
 
-void TfrmMain::CountFailure(const std::string& remotePath) {
+std::vector<std::string> TfrmMain::FailedFiles() const {
+    std::vector<std::string> paths;
+    for (const TFailedFile& failed : failedFiles_) paths.push_back(failed.path);
+    return paths;
+}
+
+void TfrmMain::EntryStarting() {
+    entryRefusal_.clear();
+    entryError_.clear();
+}
+
+std::string TfrmMain::EntryFailureReason() const {
+    return entryRefusal_.empty() ? entryError_ : entryRefusal_;
+}
+
+void TfrmMain::CountFailure(const std::string& remotePath, bool requeueable) {
     ++runFailures_;
-    failedFiles_.push_back(remotePath.empty() || remotePath[0] == '/'
-                               ? remotePath
-                               : IncludeTrailingSeparator(remoteDirectory_) + remotePath);
+    TFailedFile failed;
+    failed.path = remotePath.empty() || remotePath[0] == '/'
+                      ? remotePath
+                      : IncludeTrailingSeparator(remoteDirectory_) + remotePath;
+    failed.reason = EntryFailureReason();
+    if (requeueable && FileOutsideQueue())
+        failed.entry = TQueueEntry{qkFileDownload, failed.path, "", FTP.LocalFile};
+    else if (requeueable && !queue_.Empty())
+        failed.entry = queue_[0];
+    failedFiles_.push_back(std::move(failed));
+}
+
+bool TfrmMain::RunActive() const {
+    return operations_.Find<TRunOperation>() != nullptr;
+}
+
+bool TfrmMain::CanRequeueFailedFiles() const {
+    return !RunActive() && std::any_of(failedFiles_.begin(), failedFiles_.end(),
+                                       [](const TFailedFile& failed) { return failed.entry; });
+}
+
+void TfrmMain::RequeueFailedFiles() {
+    if (!CanRequeueFailedFiles()) return;
+    // Each goes back once: a second command would queue it twice.
+    for (TFailedFile& failed : failedFiles_)
+        if (failed.entry) Enqueue(*std::exchange(failed.entry, std::nullopt));
+    ui_.StateChanged();
+}
+
+void TfrmMain::NoteSkippedExisting(bool upload, std::int64_t targetSize) {
+    TSkippedFile skipped;
+    skipped.remotePath = IncludeTrailingSeparator(remoteDirectory_) + FTP.RemoteFile;
+    skipped.localPath = FTP.LocalFile;
+    (upload ? skipped.remoteSize : skipped.localSize) = targetSize;
+    (upload ? skipped.localSize : skipped.remoteSize) = currentFileSize_;
+    skipped.sameSize = targetSize == currentFileSize_ || FTP.TransferMode == AsciiTransfer;
+    skippedExisting_.push_back(std::move(skipped));
 }
 
 void TfrmMain::KeepRestartFileCurrent() {
@@ -239,7 +290,9 @@ TEntryStart TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
                 action = TDuplicateAction::Skip;
                 break;
             case TDuplicateChoice::Resume:
-                action = TDuplicateAction::Resume;
+                // Where nothing can be resumed (the dialog offers no resume then, but an answer
+                // given beforehand may say so), the target is left as it is.
+                action = resumable ? TDuplicateAction::Resume : TDuplicateAction::Skip;
                 break;
             case TDuplicateChoice::Rename:
                 (upload ? FTP.RemoteFile : FTP.LocalFile) = newName;
@@ -251,6 +304,7 @@ TEntryStart TfrmMain::ResolveDuplicate(bool upload, std::int64_t targetSize,
         }
     }
     if (action == TDuplicateAction::Skip) {
+        NoteSkippedExisting(upload, targetSize);
         SkipHead("文件", FTP.RemoteFile);
         return TEntryStart::Skipped;
     }
@@ -327,13 +381,14 @@ TEntryStart TfrmMain::UploadHead(bool resumedBatch) {
         SkipHead("文件", name);
         return TEntryStart::Skipped;
     }
+    // Before the duplicate rule: a text file's sizes differ by its line ends.
+    SetTransferModeFor(FTP, FTP.LocalFile, transferModeText_, settings_);
     if (const TPaneRow* row = RowNamed(panes_.RemoteView, name); row && duplicateAnswer_ != 2) {
         currentFileSize_ = TFTPclient::LocalFileSize(FTP.LocalFile);
         const TEntryStart answer = ResolveDuplicate(true, QueueSizeTextToNumber(row->SizeText),
                                                     row->DateText, resumedBatch);
         if (answer != TEntryStart::Started) return answer;
     }
-    SetTransferModeFor(FTP, FTP.LocalFile, transferModeText_, settings_);
     ui_.SetStatusPanel(0, "发送:" + name);
     FTP.RemoteFile = ApplyNameCase(
         ApplyRenameRules(FTP.RemoteFile, true, settings_.renameRules, sessionOptions_.renameRules),
@@ -368,7 +423,8 @@ TFileEnd TfrmMain::FileEnded(bool upload, bool transferred) {
         LogLine("错误: 服务器拒绝续传, 本地文件保持不变: " + FTP.LocalFile, lcError);
     const bool complete = transferred && (upload || !DownloadCameShort());
     LogTransfer(upload, complete);
-    if (!complete) CountFailure(FTP.RemoteFile);
+    // An aborted file stays queued for a later run.
+    if (!complete) CountFailure(FTP.RemoteFile, State == (upload ? ssSending : ssReceiving));
     if (State != (upload ? ssSending : ssReceiving)) return TFileEnd::Aborted;
     if (!complete) return TFileEnd::Failed;
     if (!currentSite_.empty() && sites_)
@@ -402,6 +458,9 @@ void TfrmMain::CloseRun() {
     ui_.SetApplicationTitle(displayName_.empty() ? kProgramTitle : displayName_);
     if (settings_.transferSound != 0) ui_.PlaySound(settings_.transferSound, settings_.transferWav);
     if (runFailures_ > 0) LogLine(FailuresText(), lcError);
+    // Which files, and why: the queue no longer shows them.
+    for (const TFailedFile& failed : failedFiles_)
+        LogLine(FailedFileLine(failed.path, failed.reason), lcError);
     if (!localBase_.empty()) localDirectory_ = localBase_;
     RefreshLocal();
 }

@@ -16,6 +16,10 @@ std::string SkipEntryLine(const std::string& word, const std::string& text) {
     return "跳过" + word + ": " + text;
 }
 
+std::string FailedFileLine(const std::string& path, const std::string& reason) {
+    return "传输失败: " + path + (reason.empty() ? "" : " (" + reason + ")");
+}
+
 std::string ApplyNameCase(const std::string& path, int forceCase) {
     if (forceCase != 1 && forceCase != 2) return path;
     const size_t slash = path.find_last_of('/');

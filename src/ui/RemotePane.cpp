@@ -55,6 +55,7 @@ void TRemotePane::ClearRows() {
 }
 
 void TRemotePane::Clear() {
+    listed_ = false;
     cache_.AbandonWriting();
     ClearRows();
     view_.EndUpdate();
@@ -67,6 +68,7 @@ void TRemotePane::ShowUnlisted(std::string_view path) {
 }
 
 void TRemotePane::BeginListing(std::string_view path, bool mayCache) {
+    listed_ = false;
     view_.BeginUpdate();
     before_ = {view_.TakeRows(), Counts, CurrentPath};
     Counts = {};
@@ -97,6 +99,7 @@ void TRemotePane::FinishListing(std::string& initialDirectory, bool transferRunn
     if (initialDirectory.empty())
         initialDirectory.assign(1, '/');  // gcc 12 -Wrestrict false positive on "/"
     CurrentPath = IncludeTrailingSeparator(initialDirectory);
+    listed_ = lastCommandSucceeded;
     if (!PathBox.Items.empty()) {
         PathBox.Select(CurrentPath);
     } else {

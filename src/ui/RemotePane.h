@@ -51,6 +51,9 @@ class TRemotePane {
     TPaneCounts Counts;
     // The current remote path with its trailing separator, set when a listing is finished.
     std::string CurrentPath;
+    // The rows are a whole listing of CurrentPath: not a folder left unlisted, a listing under
+    // way, given up or failed part way.
+    bool Listed() const { return listed_; }
 
     // Before a LIST: clears the rows and counts; when mayCache (the session state is neither
     // ssSending nor ssDeletingTree) and path has no cache entry yet, the listing is cached.
@@ -92,6 +95,7 @@ class TRemotePane {
     };
     TShown before_;
     std::string listingPath_;
+    bool listed_ = false;
 };
 
 }  // namespace quillon

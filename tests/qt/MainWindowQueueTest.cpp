@@ -383,6 +383,42 @@ TEST(MainWindowQueue, RemoteRowsDroppedOnTheQueueBecomeDownloads) {
     EXPECT_EQ(w.main.Queue()[0].Target, in.File(name));
 }
 
+// A file the run could not transfer leaves the queue; the log names it and the pop-up menu puts it
+// back, once.
+TEST(MainWindowQueue, PopupMenuQueuesTheFailedFilesOfTheLastRunAgain) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    QueueWindow w;
+    TempDir in;
+    ASSERT_TRUE(w.main.LocalPathChosen(in.path()));
+    ASSERT_TRUE(w.LogIn(Vsftpd())) << w.window.LogText().toStdString();
+    const TQueueEntry failing{qkFileDownload, "/no-such-file.bin", "10", in.File("missing.bin")};
+    w.main.Enqueue(failing);
+    w.main.Enqueue({qkFileDownload, "/hello.txt", "", in.File("hello.txt")});
+    w.ui.QueueChanged();
+    EXPECT_EQ(w.OpenMenu().count("queRequeueFailed"), 0u) << "no run has failed yet";
+
+    w.Trigger("queTransfer");
+    ASSERT_TRUE(w.loop.RunUntil(
+        [&] { return w.main.State == ssIdle && !w.main.RunActive() && w.main.Queue().Empty(); },
+        30000))
+        << w.window.LogText().toStdString();
+    const std::string log = w.window.LogText().toStdString();
+    EXPECT_NE(log.find("传输失败: /no-such-file.bin (5"), std::string::npos) << log;
+    EXPECT_TRUE(FileExists(in.File("hello.txt")));
+
+    QAction* requeue = nullptr;
+    for (QAction* item : w.window.QueuePopupMenu()->actions())
+        if (item->objectName() == "queRequeueFailed") requeue = item;
+    ASSERT_NE(requeue, nullptr);
+    EXPECT_EQ(requeue->text(), Utf8("重新排队失败的文件(&R)"));
+    EXPECT_EQ(w.OpenMenu().count("queRequeueFailed"), 1u);
+    w.Trigger("queRequeueFailed");
+    EXPECT_EQ(w.Shown(), (Names{"no-such-file.bin"}));
+    ASSERT_EQ(w.main.Queue().Count(), 1u);
+    EXPECT_EQ(w.main.Queue()[0], failing);
+    EXPECT_EQ(w.OpenMenu().count("queRequeueFailed"), 0u) << "each failed file goes back once";
+}
+
 TEST(MainWindowQueue, LoadCommandAsksForAQueueFileAndAppendsItsEntries) {
     QueueWindow w;
     TempDir dir;

@@ -142,10 +142,12 @@ TEST(QuillonCli, QueueFilesAreConvertedLoadedAndRun) {
     CliRun connected = RunCli("--queue " + siteQueue, home);
     EXPECT_EQ(connected.status, 3) << connected.errors;
     EXPECT_NE(connected.errors.find("230 "), std::string::npos) << connected.errors;
-    // A folder that cannot be entered is a failed entry like a file that cannot be reached.
-    EXPECT_NE(connected.errors.find("2 of the files failed:\nquillon-cli:   /pub/a dir/\n"
-                                    "quillon-cli:   /pub/文件.txt"),
+    // A folder that cannot be entered is a failed entry like a file that cannot be reached; each
+    // is named with the server's refusal.
+    EXPECT_NE(connected.errors.find("2 of the files failed:\nquillon-cli:   /pub/a dir/: 550 "),
               std::string::npos)
+        << connected.errors;
+    EXPECT_NE(connected.errors.find("\nquillon-cli:   /pub/文件.txt: 550 "), std::string::npos)
         << connected.errors;
 
     // A queue of files that exist comes down into the folders it names.
@@ -555,11 +557,13 @@ TEST(QuillonCli, ExistingFilesFollowOnExistsAndMissingPathsFail) {
     TempDir home;
     home.Write("down/hello.txt", "stale");
     const std::string get = "--local-dir " + home.File("down") + " --get hello.txt ";
+    // Skipped, but what is there is not the server's file: the status says so.
     CliRun skipped = RunCli(get + Login(Vsftpd()), home);
-    EXPECT_EQ(skipped.status, 0) << skipped.errors;
+    EXPECT_EQ(skipped.status, 3) << skipped.errors;
     EXPECT_NE(skipped.errors.find("hello.txt exists already: skipped (choose with --on-exists"),
               std::string::npos)
         << skipped.errors;
+    EXPECT_NE(skipped.errors.find("  /hello.txt (remote "), std::string::npos) << skipped.errors;
     EXPECT_EQ(home.Read("down/hello.txt"), "stale");
 
     CliRun overwritten = RunCli("--on-exists overwrite " + get + Login(Vsftpd()), home);
@@ -578,6 +582,113 @@ TEST(QuillonCli, ExistingFilesFollowOnExistsAndMissingPathsFail) {
     EXPECT_NE(missing.errors.find("  " + home.File("nothing")), std::string::npos)
         << missing.errors;
     EXPECT_EQ(RunCli("--on-exists maybe x", home).status, 2);
+}
+
+// A file put straight into a server's tree, owned like the folder it is in: the server writes as
+// that owner, not as the test.
+void PlaceOnServer(const std::string& path, const std::string& data) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(path, data, 0644, false, error)) << error;
+    struct stat upload {};
+    ASSERT_EQ(::stat((ServerRoot(Vsftpd()) + "/upload").c_str(), &upload), 0);
+    for (const std::string& owned : {std::filesystem::path(path).parent_path().string(), path})
+        ASSERT_EQ(::chown(owned.c_str(), upload.st_uid, upload.st_gid), 0);
+}
+
+// What exists at the target follows one rule whether files are asked for one by one or come with
+// their folder, up and down: a file skipped while it differs from its source (changed, or part of
+// it left by an interrupted run) is not done, and the exit status and the summary say so.
+TEST(QuillonCli, OnExistsIsOneRuleForFilesAndFoldersAndTheStatusSaysWhatIsComplete) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    auto bytes = [](size_t n, unsigned seed) {
+        std::string data(n, '\0');
+        for (char& c : data) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+        return data;
+    };
+    // Source and target of each file: the same, another (longer) file, and the first part of it.
+    const std::string whole = bytes(1000, 3);
+    const std::map<std::string, std::pair<std::string, std::string>> files = {
+        {"same.bin", {bytes(100, 1), bytes(100, 1)}},
+        {"changed.bin", {bytes(200, 2), bytes(300, 4)}},
+        {"partial.bin", {whole, whole.substr(0, 400)}},
+    };
+    struct Case {
+        bool upload;
+        bool folder;                     // the folder, else the files one by one
+        const char* onExists;            // empty: the default
+        std::vector<std::string> names;  // the files asked for (a folder: all of them)
+        int status;
+        std::vector<std::string> becomeWhole;  // the others keep their target as it was
+    };
+    const std::vector<std::string> all = {"same.bin", "changed.bin", "partial.bin"};
+    std::vector<Case> cases;
+    for (const bool upload : {true, false}) {
+        for (const bool folder : {false, true}) {
+            cases.push_back({upload, folder, "", all, 3, {"same.bin"}});
+            cases.push_back({upload, folder, "skip", all, 3, {"same.bin"}});
+            cases.push_back({upload, folder, "overwrite", all, 0, all});
+            // Only a shorter target is resumed; a longer one is another file and stays.
+            cases.push_back({upload, folder, "resume", all, 3, {"same.bin", "partial.bin"}});
+        }
+        cases.push_back({upload, false, "skip", {"same.bin"}, 0, {"same.bin"}});
+    }
+    const std::string tag = "exists-" + std::to_string(::getpid());
+    const std::string served = ServerRoot(Vsftpd()) + "/upload/" + tag;
+    const ServerFilesGuard uploaded{{served}};
+    for (const Case& c : cases) {
+        std::string names;
+        for (const std::string& name : c.names) names += " " + name;
+        SCOPED_TRACE(std::string(c.upload ? "upload " : "download ") +
+                     (c.folder ? "folder" : "files") + names + " --on-exists " + c.onExists);
+        TempDir home;
+        const std::string mine = home.File("mine/" + tag);
+        std::filesystem::remove_all(served);
+        for (const auto& [name, sides] : files) {
+            const auto& [source, target] = sides;
+            home.Write("mine/" + tag + "/" + name, c.upload ? source : target);
+            PlaceOnServer(served + "/" + name, c.upload ? target : source);
+        }
+        std::string arguments = "--quiet";
+        if (*c.onExists) arguments += std::string(" --on-exists ") + c.onExists;
+        if (c.upload && c.folder) {
+            arguments += " --put " + mine + " " + Login(Vsftpd(), "/upload/");
+        } else if (c.upload) {
+            for (const std::string& name : c.names) arguments += " --put " + mine + "/" + name;
+            arguments += " " + Login(Vsftpd(), "/upload/" + tag + "/");
+        } else if (c.folder) {
+            arguments += " --local-dir " + home.File("mine") + " --get " + tag + " " +
+                         Login(Vsftpd(), "/upload/");
+        } else {
+            arguments += " --local-dir " + mine;
+            for (const std::string& name : c.names) arguments += " --get " + name;
+            arguments += " " + Login(Vsftpd(), "/upload/" + tag + "/");
+        }
+        const CliRun run = RunCli(arguments, home);
+        EXPECT_EQ(run.status, c.status) << run.errors;
+        size_t differing = 0;
+        for (const auto& [name, sides] : files) {
+            SCOPED_TRACE(name);
+            const auto& [source, target] = sides;
+            std::string result;
+            ASSERT_TRUE(ReadWholeFile(c.upload ? served + "/" + name : mine + "/" + name, result));
+            const bool asked = std::count(c.names.begin(), c.names.end(), name) > 0;
+            const bool whole =
+                std::count(c.becomeWhole.begin(), c.becomeWhole.end(), name) > 0 && asked;
+            EXPECT_EQ(result.size(), (whole ? source : target).size());
+            EXPECT_TRUE(result == (whole ? source : target));
+            // Each file left different from its source is named, with both sizes.
+            const bool named =
+                run.errors.find("  /upload/" + tag + "/" + name + " (remote ") != std::string::npos;
+            EXPECT_EQ(named, asked && !whole) << run.errors;
+            differing += asked && !whole;
+        }
+        // The summary counts them, and is not there when every file is complete.
+        const std::string summary = " of the files were skipped though a file of another size";
+        const size_t said = run.errors.find(std::to_string(differing) + summary);
+        EXPECT_EQ(said != std::string::npos, differing > 0) << run.errors;
+        EXPECT_EQ(run.errors.find(summary) != std::string::npos, differing > 0) << run.errors;
+    }
 }
 
 // A batch against a stored site, killed in the middle (no chance to save anything at its end),

@@ -79,6 +79,8 @@ const Rule kRules[] = {
     {"mnuAsciiTypes", {true, true, true, true}},
     {"mnuRenameTypes", {true, true, true, true}},
     {"queTransfer", {false, false, true, false}},
+    // Without a run that failed.
+    {"queRequeueFailed", {false, false, false, false}},
     {"mnuHalt", {false, false, false, true}},
     {"mnuManualDownload", {false, false, true, false}},
     {"queDelete", {true, true, true, true}},
