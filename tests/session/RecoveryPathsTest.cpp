@@ -295,7 +295,7 @@ TEST(RecoveryPaths, AFileThatStallsEveryTimeFailsAfterItsReconnects) {
         s.loop.RunUntil([&] { return s.main.Queue().Empty() && s.main.State == ssIdle; }, 60000))
         << s.Log();
     EXPECT_EQ(Occurrences(s.Log(), "重新连接并续传"), 3u) << s.Log();
-    EXPECT_EQ(Occurrences(s.Log(), "传输停顿 3 次后放弃文件: "), 1u) << s.Log();
+    EXPECT_EQ(Occurrences(s.Log(), "\n传输停顿 3 次后放弃文件: "), 1u) << s.Log();
     EXPECT_EQ(s.main.RunFailures(), 1) << s.Log();
     // What came stays for a later resume: half, then half of each rest.
     EXPECT_EQ(FileSize(s.local.File("always.bin")), 100000 + 50000 + 25000 + 12500);
