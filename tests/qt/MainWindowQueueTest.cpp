@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QInputDialog>
@@ -398,10 +399,21 @@ TEST(MainWindowQueue, PopupMenuQueuesTheFailedFilesOfTheLastRunAgain) {
     EXPECT_EQ(w.OpenMenu().count("queRequeueFailed"), 0u) << "no run has failed yet";
 
     w.Trigger("queTransfer");
+    // The run changes the local folder as it goes: the local path box waits for its end.
+    bool sawTransfer = false, boxEnabledInTransfer = false;
     ASSERT_TRUE(w.loop.RunUntil(
-        [&] { return w.main.State == ssIdle && !w.main.RunActive() && w.main.Queue().Empty(); },
+        [&] {
+            if (w.main.TransferInProgress()) {
+                sawTransfer = true;
+                boxEnabledInTransfer |= w.window.LocalPathBox()->isEnabled();
+            }
+            return w.main.State == ssIdle && !w.main.RunActive() && w.main.Queue().Empty();
+        },
         30000))
         << w.window.LogText().toStdString();
+    EXPECT_TRUE(sawTransfer);
+    EXPECT_FALSE(boxEnabledInTransfer);
+    EXPECT_TRUE(w.window.LocalPathBox()->isEnabled());
     const std::string log = w.window.LogText().toStdString();
     EXPECT_NE(log.find("传输失败: /no-such-file.bin (5"), std::string::npos) << log;
     EXPECT_TRUE(FileExists(in.File("hello.txt")));
