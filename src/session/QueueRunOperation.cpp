@@ -41,9 +41,17 @@ void TRunOperation::Finish() {
         End(Outcome());
         return;
     }
-    if (m.RunEndsAwayFromBase() || uploaded_) {
+    if (m.RunEndsAwayFromBase()) {
         returning_ = true;
         StartChild(std::make_unique<TChangeDirOperation>(m, TDirectoryMove::To, m.remoteBase_));
+        return;
+    }
+    if (uploaded_) {
+        // Back in its folder already, the run only shows what it put there. A CWD to where the
+        // session is would wait behind the server closing the last file (seconds for a large one)
+        // and tell nothing new.
+        returning_ = true;
+        StartChild(std::make_unique<TListOperation>(m, TListOperation::TMode::AsSettingsSay));
         return;
     }
     End(Outcome());
