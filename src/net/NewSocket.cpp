@@ -598,7 +598,7 @@ bool TCustomQuillSocket::ReadFileChunk() {
 void TCustomQuillSocket::SendDataBuffer() {
     // Sending stops after this much and resumes from the loop, so a fast peer cannot keep the
     // loop from everything else.
-    constexpr size_t kSendPerEvent = 16 * kFileChunk;
+    constexpr size_t kSendPerEvent = 512 * 1024;
     size_t sentNow = 0;
     while (sendFile_ >= 0 && Connected()) {
         if (sendOffset_ >= SendBuffer.size()) {
