@@ -166,14 +166,29 @@ int ParseArguments(const std::vector<std::string>& args, CliOptions& o) {
 // a file they stay exactly as the server sent them, so a script gets the real names.
 void PrintListing(const quillon::TQuillListView& view) {
     const bool terminal = isatty(STDOUT_FILENO) == 1;
+    // Rows go out in 64 KiB blocks, without a string of their own each: row by row, printing
+    // 100,000 of them took a twentieth of a second.
+    constexpr size_t kBlock = 64 * 1024;
+    std::string block;
+    block.reserve(kBlock + 1024);
     for (size_t i = 0; i < view.Count(); ++i) {
         const quillon::TPaneRow& row = view.Row(i);
         if (row.ImageIndex == quillon::kImageParent) continue;
-        std::string line = row.AttrText + "\t" + row.SizeText + "\t" + row.DateText + "\t";
-        line += terminal ? quillon::EscapeForTerminal(row.Caption) : row.Caption;
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        for (const std::string* field : {&row.AttrText, &row.SizeText, &row.DateText}) {
+            block += *field;
+            block += '\t';
+        }
+        if (terminal)
+            block += quillon::EscapeForTerminal(row.Caption);
+        else
+            block += row.Caption;
+        block += '\n';
+        if (block.size() >= kBlock) {
+            std::fwrite(block.data(), 1, block.size(), stdout);
+            block.clear();
+        }
     }
+    std::fwrite(block.data(), 1, block.size(), stdout);
     std::fflush(stdout);
 }
 

@@ -74,6 +74,10 @@ class TFTPclient : public TCustomQuillSocket {
     std::uint32_t ElapsedMs = 0;
     std::uint32_t StartTick = 0;
     std::vector<std::string> Listing;
+    // Off: a listing's lines only pass through fiListingLine and Listing stays empty. An owner
+    // that keeps the lines itself (the panes and their cache) would otherwise hold every line of
+    // a large folder twice.
+    bool KeepListing = true;
     // Writes each change of CommandState to the session log as "old → new" (always on in debug
     // builds).
     bool TraceStates = false;
@@ -164,7 +168,7 @@ class TFTPclient : public TCustomQuillSocket {
     void GetFile(bool resume, bool fromScript, std::int32_t expectedSize);
     // Uploads LocalFile as RemoteFile from ResumePos; ends with OnFileStored.
     void PutFile(bool fromScript);
-    // Lists the current remote directory into Listing; ends with OnListingDone.
+    // Lists the current remote directory into Listing (see KeepListing); ends with OnListingDone.
     void List();
     // Ends the operation in progress, at whatever point it is, with one completion (Success
     // false). A transfer whose command has been sent is stopped at the server with ABOR; before

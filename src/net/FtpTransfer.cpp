@@ -441,7 +441,7 @@ void TFTPclient::ListingLine(const std::string& line) {
     ElapsedMs = TickDiff(StartTick, GetTickCount()) + 1;
     if (commandState_ == csTransfer) StopTimeout();
     RaiseInfo(fiListProgress, "");
-    Listing.push_back(line);
+    if (KeepListing) Listing.push_back(line);
     RaiseInfo(fiListingLine, line);
 }
 

@@ -3,10 +3,10 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -172,6 +172,11 @@ bool TCustomQuillSocket::Listen() {
     listening_ = true;
     closeReported_ = false;
     UpdateWatch();
+    // Each active-mode file listens anew, and every upload leaves its data port in TIME_WAIT on
+    // this side for a minute: without reuse, the search for a free port to bind grows with every
+    // file of a run and of the runs before it.
+    const int reuse = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address{};
     if (!BuildAddress(address)) {
         SocketError(10049, true, "Listen[2]");
@@ -420,6 +425,9 @@ std::int32_t TCustomQuillSocket::BytesAvailable() const {
 std::int32_t TCustomQuillSocket::ReadLines() {
     std::int32_t n = BytesAvailable();
     if (n <= 0) return -1;
+    // A large listing can leave megabytes waiting in the socket; taken at once they would be held
+    // twice (here and while being split). The rest is read on the next readiness event.
+    n = std::min(n, kMaxLinesRead);
     if (streamBuffer_.size() < static_cast<size_t>(n)) streamBuffer_.resize(static_cast<size_t>(n));
     std::int32_t got = RecvBuffer(streamBuffer_.data(), n);
     if (got < 0) return -1;
@@ -560,6 +568,7 @@ bool TCustomQuillSocket::BeginSendFile(const std::string& fileName, std::int64_t
     sendFile_ = fd;
     sentCr_ = false;
     SendBuffer.clear();
+    sendOffset_ = 0;
     SendDataBuffer();
     return true;
 }
@@ -589,19 +598,11 @@ bool TCustomQuillSocket::ReadFileChunk() {
 void TCustomQuillSocket::SendDataBuffer() {
     // Sending stops after this much and resumes from the loop, so a fast peer cannot keep the
     // loop from everything else.
-    constexpr size_t kSendPerEvent = 16 * kFileChunk;
+    constexpr size_t kSendPerEvent = 512 * 1024;
     size_t sentNow = 0;
     while (sendFile_ >= 0 && Connected()) {
-        if (SendBuffer.empty() && !ConvertLineEnds && !sendfileRefused_) {
-            if (sentNow >= kSendPerEvent) {
-                wantWrite_ = true;
-                UpdateWatch();
-                return;
-            }
-            if (SendFileDirect(kSendPerEvent - sentNow, sentNow)) return;
-            continue;
-        }
-        if (SendBuffer.empty()) {
+        if (sendOffset_ >= SendBuffer.size()) {
+            sendOffset_ = 0;
             if (!ReadFileChunk()) {
                 SendBuffer.clear();
                 EndSendFile(true);
@@ -613,7 +614,10 @@ void TCustomQuillSocket::SendDataBuffer() {
                 return;
             }
         }
-        ssize_t n = send(handle_, SendBuffer.data(), SendBuffer.size(), MSG_NOSIGNAL);
+        // A partial send leaves the rest where it is: moving it to the front would copy up to a
+        // chunk each time the socket's buffer fills.
+        ssize_t n = send(handle_, SendBuffer.data() + sendOffset_, SendBuffer.size() - sendOffset_,
+                         MSG_NOSIGNAL);
         if (n < 0) {
             int error = LastError();
             if (error == kWsaWouldBlock) {
@@ -624,39 +628,10 @@ void TCustomQuillSocket::SendDataBuffer() {
             SocketError(error, true, "SendDataBuffer");
             return;
         }
-        SendBuffer.erase(0, static_cast<size_t>(n));
+        sendOffset_ += static_cast<size_t>(n);
         sentNow += static_cast<size_t>(n);
         if (OnProgress) OnProgress(static_cast<std::int32_t>(n));
     }
-}
-
-bool TCustomQuillSocket::SendFileDirect(size_t most, size_t& sentNow) {
-    // Binary data goes from the file to the socket inside the kernel, without a copy through the
-    // program's memory. True when this event's sending is over (waiting, ended or failed).
-    ssize_t n = sendfile(handle_, sendFile_, nullptr, most);
-    if (n < 0 && errno == EINTR) return false;
-    if (n < 0) {
-        const int error = errno;
-        if (error == EINVAL || error == ENOSYS) {
-            // A file the kernel cannot send from: plain reads and sends from here on.
-            sendfileRefused_ = true;
-            return false;
-        }
-        if (error == EAGAIN || error == EWOULDBLOCK) {
-            wantWrite_ = true;
-            UpdateWatch();
-            return true;
-        }
-        SocketError(LastError(), true, "SendDataBuffer");
-        return true;
-    }
-    if (n == 0) {
-        EndSendFile(true);
-        return true;
-    }
-    sentNow += static_cast<size_t>(n);
-    if (OnProgress) OnProgress(static_cast<std::int32_t>(n));
-    return false;
 }
 
 void TCustomQuillSocket::EndSendFile(bool closeSocket) {

@@ -29,10 +29,15 @@ enum TReceiveMode : std::uint8_t { rmLines = 0, rmStream = 1, rmSocksReply = 2 }
 class TCustomQuillSocket {
   public:
     static constexpr int kInvalidSocket = -1;
-    static constexpr size_t kFileChunk = 32768;
+    // What an upload reads from its file and hands to send() at a time. Plain reads and sends
+    // measured faster on loopback than sendfile(), whose page references cost the receiving
+    // server more than the copy saves here (1 GiB: 0.7 s against 1.0 s of data phase).
+    static constexpr size_t kFileChunk = 128 * 1024;
     static constexpr int kListenBacklog = 5;
     // A peer that sends more than this without a line feed is cut off instead of filling memory.
     static constexpr size_t kMaxLineLength = 64 * 1024;
+    // The most a line-mode read takes from the socket at once.
+    static constexpr std::int32_t kMaxLinesRead = 64 * 1024;
 
     explicit TCustomQuillSocket(EventLoop& loop);
     virtual ~TCustomQuillSocket();
@@ -151,9 +156,8 @@ class TCustomQuillSocket {
     bool heldCr_ = false;        // a received CR whose LF may be in the next segment
     bool sentCr_ = false;        // the last byte read for sending was a CR
     int receiveFile_ = -1;
-    bool sendfileRefused_ = false;
-    bool SendFileDirect(size_t most, size_t& sentNow);
     int sendFile_ = -1;
+    size_t sendOffset_ = 0;  // SendBuffer's bytes before this have been sent
     std::string streamBuffer_;
     std::string readBuffer_;  // file bytes before their line ends are converted
     EventLoop::TimerId timer_ = 0;

@@ -27,6 +27,8 @@ TfrmMain::TfrmMain(EventLoop& loop, TUserInterface& ui, Settings& settings, Site
     FTP.OnFtpQuit = [this] { FTPFtpQuit(); };
     FTP.OnFtpInfo = [this](FtpInfo info, const std::string& text) { FTPFtpInfo(info, text); };
     FTP.OnFtpError = [this](FtpError error, const std::string& text) { FTPFtpError(error, text); };
+    // The remote pane and the listing cache hold each line already.
+    FTP.KeepListing = false;
     operations_.OnEmpty = [this] { OperationsEnded(); };
     localDirectory_ = IncludeTrailingSeparator(ExistingStartDirectory(settings.path));
     RefreshLocal();

@@ -41,11 +41,18 @@ void TRunOperation::Finish() {
         End(Outcome());
         return;
     }
-    // Rows listed during the run leave out what transfers do not take (links, ".."): the folder is
-    // shown again as the server lists it.
-    if (m.RunEndsAwayFromBase() || uploaded_ || m.panes_.RemoteRules.TransferRunning) {
+    if (m.RunEndsAwayFromBase()) {
         returning_ = true;
         StartChild(std::make_unique<TChangeDirOperation>(m, TDirectoryMove::To, m.remoteBase_));
+        return;
+    }
+    // Back in its folder already, the run shows it again as the server lists it: with what it put
+    // there, and with what listings made during the run leave out (links, ".."). A CWD to where
+    // the session is would wait behind the server closing the last file (seconds for a large one)
+    // and tell nothing new.
+    if (uploaded_ || m.panes_.RemoteRules.TransferRunning) {
+        returning_ = true;
+        StartChild(std::make_unique<TListOperation>(m, TListOperation::TMode::AsSettingsSay));
         return;
     }
     End(Outcome());

@@ -448,6 +448,9 @@ void TfrmMain::CloseRun() {
     pendingAction_ = paNone;
     HideTransferDisplay();
     StopRestartFileWrites();
+    // The statistics of the run's last files wait in memory (they are written at most once a
+    // second); the run's end is when they reach the disk.
+    if (sites_) sites_->FlushStats();
     // The batch ended here, not by a crash or the program's end: nothing to restart. A batch
     // halted or cancelled with entries left keeps exactly those, whatever the throttle held back.
     if (queue_.Empty()) {

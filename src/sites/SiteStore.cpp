@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/Locale.h"
 #include "platform/PasswordScramble.h"
@@ -58,6 +59,30 @@ SiteStore::SiteStore(std::string sitesPath, std::string statsPath)
     : sites_(std::move(sitesPath), IniFile::Mode::Buffered, true),
       stats_(std::move(statsPath), IniFile::Mode::Buffered, true) {
     importFlag_ = sites_.ReadInteger(kGroupsSection, kImportKey, 0);
+}
+
+SiteStore::~SiteStore() {
+    if (statsPending_) stats_.Flush();
+}
+
+SiteStore::SiteStore(SiteStore&& other) noexcept
+    : sites_(std::move(other.sites_)),
+      stats_(std::move(other.stats_)),
+      importFlag_(other.importFlag_),
+      statsPending_(std::exchange(other.statsPending_, false)),
+      statsInterval_(other.statsInterval_),
+      statsWritten_(other.statsWritten_) {}
+
+SiteStore& SiteStore::operator=(SiteStore&& other) noexcept {
+    if (this == &other) return *this;
+    if (statsPending_) stats_.Flush();
+    sites_ = std::move(other.sites_);
+    stats_ = std::move(other.stats_);
+    importFlag_ = other.importFlag_;
+    statsPending_ = std::exchange(other.statsPending_, false);
+    statsInterval_ = other.statsInterval_;
+    statsWritten_ = other.statsWritten_;
+    return *this;
 }
 
 SiteStore SiteStore::InDirectory(const std::string& dataDirectory) {
@@ -238,7 +263,7 @@ bool SiteStore::WriteStatistics(std::string_view site, const SiteStatistics& sta
     stats_.WriteInteger(site, "BytesDown", CounterToInt64(statistics.bytesDown));
     stats_.WriteInteger(site, "FilesUp", CounterToInt64(statistics.filesUp));
     stats_.WriteInteger(site, "FilesDown", CounterToInt64(statistics.filesDown));
-    return stats_.Flush();
+    return FlushStats();
 }
 
 bool SiteStore::RecordLogin(std::string_view site, const Clock& clock) {
@@ -246,7 +271,7 @@ bool SiteStore::RecordLogin(std::string_view site, const Clock& clock) {
     stats_.WriteString(site, "LastConnect", FormatDateTime(clock.Now()));
     stats_.WriteInteger(site, "ConnectCount",
                         count == std::numeric_limits<std::int64_t>::max() ? count : count + 1);
-    return stats_.Flush();
+    return FlushStats();
 }
 
 bool SiteStore::RecordTransfer(std::string_view site, TransferDirection direction,
@@ -258,12 +283,20 @@ bool SiteStore::RecordTransfer(std::string_view site, TransferDirection directio
         site, bytesKey,
         FormatCounter(ReadCounter(stats_, site, bytesKey) + static_cast<double>(bytes)));
     stats_.WriteString(site, filesKey, FormatCounter(ReadCounter(stats_, site, filesKey) + 1));
+    if (std::chrono::steady_clock::now() - statsWritten_ >= statsInterval_) return FlushStats();
+    statsPending_ = true;
+    return true;
+}
+
+bool SiteStore::FlushStats() {
+    statsPending_ = false;
+    statsWritten_ = std::chrono::steady_clock::now();
     return stats_.Flush();
 }
 
 bool SiteStore::ResetStatistics(std::string_view site) {
     stats_.EraseSection(site);
-    return stats_.Flush();
+    return FlushStats();
 }
 
 std::string SiteStore::FindSiteByHost(const std::vector<std::string>& names,
@@ -276,7 +309,7 @@ std::string SiteStore::FindSiteByHost(const std::vector<std::string>& names,
 
 bool SiteStore::Flush() {
     bool sitesWritten = sites_.Flush();
-    bool statsWritten = stats_.Flush();
+    bool statsWritten = FlushStats();
     return sitesWritten && statsWritten;
 }
 

@@ -5,6 +5,7 @@
 // (a program that dies later loses nothing); only WriteSite may be asked to wait for a Flush, for
 // a batch of sites. Both files hold passwords: they are kept readable by their owner only and
 // always replaced atomically. Whoever writes into the tables directly flushes them.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -69,6 +70,12 @@ class SiteStore {
 
     // Loads both files; a missing file is an empty table, created when first flushed.
     SiteStore(std::string sitesPath, std::string statsPath);
+    // Counts recorded since the last write reach the disk now.
+    ~SiteStore();
+    SiteStore(SiteStore&& other) noexcept;
+    SiteStore& operator=(SiteStore&& other) noexcept;
+    SiteStore(const SiteStore&) = delete;
+    SiteStore& operator=(const SiteStore&) = delete;
     // sites.ini and stats.dat in a data directory given with its trailing separator.
     static SiteStore InDirectory(const std::string& dataDirectory);
 
@@ -130,8 +137,13 @@ class SiteStore {
     bool WriteStatistics(std::string_view site, const SiteStatistics& statistics);
     // "LastConnect" = now, "ConnectCount" + 1.
     bool RecordLogin(std::string_view site, const Clock& clock = SystemClock());
-    // Bytes and one more file in the direction's counters.
+    // Bytes and one more file in the direction's counters. Every write of the file costs two
+    // fsyncs, which a batch of small files would pay per file: the counts are written at most
+    // once per StatsWriteInterval and otherwise wait for FlushStats (the end of a run) or the
+    // store's end.
     bool RecordTransfer(std::string_view site, TransferDirection direction, std::int64_t bytes);
+    void SetStatsWriteInterval(std::chrono::milliseconds interval) { statsInterval_ = interval; }
+    bool StatsWritePending() const { return statsPending_; }
     // Erases the site's statistics section, bookmarks included.
     bool ResetStatistics(std::string_view site);
 
@@ -142,7 +154,7 @@ class SiteStore {
     // Writes both tables to their files; false when either could not be written.
     bool Flush();
     bool FlushSites() { return sites_.Flush(); }
-    bool FlushStats() { return stats_.Flush(); }
+    bool FlushStats();
 
   private:
     bool HoldsStoreData(std::string_view section) const;
@@ -152,6 +164,10 @@ class SiteStore {
     IniFile sites_;
     IniFile stats_;
     int importFlag_ = 0;
+    // Counts in memory that the file does not have yet; a moved-from store has none.
+    bool statsPending_ = false;
+    std::chrono::milliseconds statsInterval_{1000};
+    std::chrono::steady_clock::time_point statsWritten_{};
 };
 
 // A statistics counter as the files store it (general format, 15 significant digits).

@@ -148,9 +148,13 @@ void TQuillListView::SortBy(int column, const LocaleFormats& fmt) {
     const TOrderState state{column, ascending_, Mixed};
     const std::string caption =
         column >= 0 && static_cast<std::size_t>(column) < Columns.size() ? Columns[column] : "";
-    std::stable_sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) {
+    const auto before = [&](const Item& a, const Item& b) {
         return CompareRows(a.row, b.row, state, caption, fmt) < 0;
-    });
+    };
+    // A server's listing mostly comes in the pane's order already: checking costs one comparison
+    // per row, where sorting 100,000 rows took a sixth of a listing's time.
+    if (!std::is_sorted(items_.begin(), items_.end(), before))
+        std::stable_sort(items_.begin(), items_.end(), before);
     Changed();
 }
 

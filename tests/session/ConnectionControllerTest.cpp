@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -275,6 +276,36 @@ TEST(Controller, QuickConnectionToARealServerListsAndGoesIdle) {
     EXPECT_EQ(t.main.State, ssDisconnected);
     EXPECT_EQ(t.ui.caption, "Quillon 2.7.6");
     EXPECT_EQ(t.ui.statusPanel0.back(), "没有连接");
+}
+
+// The counts of a run's files are written in batches, yet all of them are on disk when the run
+// ends, while the program goes on.
+TEST(Controller, ARunsTransferCountsAreOnDiskWhenItEnds) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    Controller t;
+    SiteRecord site;
+    site.host = "127.0.0.1";
+    site.port = std::to_string(Vsftpd().port);
+    site.user = StoredSiteUser(Vsftpd().user, false);
+    site.pass = StoredSitePassword(Vsftpd().password, false, false);
+    t.sites.WriteSite("Counted", site);
+    ASSERT_TRUE(t.sites.Flush());
+    // Only the run's end may write what the first file's write did not cover.
+    t.sites.SetStatsWriteInterval(std::chrono::hours(1));
+    t.ConnectTo("Counted");
+    ASSERT_TRUE(t.WaitForIdle());
+    ASSERT_EQ(t.main.State, ssIdle);
+    TempDir local;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        t.main.Enqueue({qkFileDownload, "/hello.txt", "", local.File(name)});
+    t.main.StartQueueRun();
+    ASSERT_TRUE(t.WaitForIdle(30000));
+    ASSERT_EQ(t.main.State, ssIdle);
+    ASSERT_TRUE(FileExists(local.File("c.txt")));
+    SiteStore onDisk{t.dir.File("sites.ini"), t.dir.File("stats.dat")};
+    EXPECT_EQ(onDisk.ReadStatistics("Counted").filesDown, 3);
+    EXPECT_EQ(onDisk.ReadStatistics("Counted").bytesDown,
+              3 * static_cast<double>(FileSize(local.File("a.txt"))));
 }
 
 TEST(Controller, StoredSiteLoginPromptAndStatistics) {

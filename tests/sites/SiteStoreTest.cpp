@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -259,6 +260,40 @@ TEST_F(SiteStoreTest, LoginsAndTransfersAreCounted) {
 
     store.ResetStatistics("A");
     EXPECT_EQ(store.ReadStatistics("A"), SiteStatistics{});
+}
+
+// A batch of small files would pay two fsyncs per file: within the write interval the counts
+// wait in memory, and reach the disk with FlushStats or the store's end.
+TEST_F(SiteStoreTest, TransferCountsAreWrittenInBatches) {
+    const auto filesOnDisk = [this] {
+        return SiteStore::InDirectory(dir.path() + "/").ReadStatistics("A").filesDown;
+    };
+    {
+        SiteStore store = Open();
+        store.SetStatsWriteInterval(std::chrono::hours(1));
+        store.RecordTransfer("A", TransferDirection::Download, 10);
+        EXPECT_EQ(filesOnDisk(), 1) << "the first count after a while is written at once";
+        EXPECT_FALSE(store.StatsWritePending());
+        store.RecordTransfer("A", TransferDirection::Download, 10);
+        store.RecordTransfer("A", TransferDirection::Download, 10);
+        EXPECT_EQ(filesOnDisk(), 1) << "counts within the interval wait";
+        EXPECT_TRUE(store.StatsWritePending());
+        EXPECT_EQ(store.ReadStatistics("A").filesDown, 3);
+        ASSERT_TRUE(store.FlushStats());
+        EXPECT_EQ(filesOnDisk(), 3);
+        EXPECT_FALSE(store.StatsWritePending());
+        store.RecordTransfer("A", TransferDirection::Download, 10);
+        EXPECT_EQ(filesOnDisk(), 3);
+        // Moved, the counts belong to the new store alone, which writes them when it ends.
+        SiteStore moved(std::move(store));
+        EXPECT_TRUE(moved.StatsWritePending());
+    }
+    EXPECT_EQ(filesOnDisk(), 4) << "the store's end writes what waited";
+    SiteStore store = Open();
+    store.SetStatsWriteInterval(std::chrono::milliseconds(0));
+    store.RecordTransfer("A", TransferDirection::Download, 10);
+    store.RecordTransfer("A", TransferDirection::Download, 10);
+    EXPECT_EQ(filesOnDisk(), 6) << "past the interval every count is written";
 }
 
 TEST_F(SiteStoreTest, DamagedCountersReadAsZero) {
