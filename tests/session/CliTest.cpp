@@ -19,6 +19,7 @@
 #include "support/FakeFtpServer.h"
 #include "support/TempDir.h"
 #include "support/TestServers.h"
+#include "support/TextCount.h"
 #include "transfer/QueueFile.h"
 #include "transfer/SiteQueueFile.h"
 
@@ -257,13 +258,6 @@ TEST(QuillonCli, AKeptBatchOutlivesAResumeThatCannotConnect) {
         EXPECT_EQ(home.Read("config/quillon/qfile.dat"), batch) << run.errors;
         EXPECT_NE(home.Read("config/quillon/quillon.ini").find("Site=gone"), std::string::npos);
     }
-}
-
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 // A wrong password is refused for good: it is sent once, however many attempts the settings

@@ -17,18 +17,12 @@
 #include "session/ListingServer.h"
 #include "session/RunSession.h"
 #include "support/FakeFtpServer.h"
+#include "support/TextCount.h"
 
 namespace quillon::test {
 namespace {
 
 const std::string kTag = std::to_string(::getpid());
-
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 std::string Served(const TestServer& server, const std::string& path) {
     std::string data;
