@@ -278,6 +278,9 @@ int main(int argc, char** argv) {
         main.AppException(where, ExceptionText(error));
     });
     main.Start();
+    // The end of a run is the end of this program: the desktop's choice of what follows a run
+    // (disconnect, quit, log off) is not carried out by a command line that cron may run.
+    main.SetCompletionAction(0);
     // Downloads need to see the folders they come from. The local pane is nobody's view here:
     // re-reading a folder after each file would cost a stat of every file in it, each time.
     settings.autoRefresh = o.list || !o.gets.empty();

@@ -92,6 +92,8 @@ MainWindow::MainWindow(TfrmMain& controller, GuiUserInterface& ui, Settings& set
     BuildStatusBar();
     BuildMenus();
     BuildToolbar();
+    BuildTray();
+    WatchClipboard();
     NameWindowParts();
     ReloadHistory();
     ShowFields();

@@ -18,6 +18,7 @@ class QDropEvent;
 class QComboBox;
 class QListView;
 class QStackedWidget;
+class QSystemTrayIcon;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -143,7 +144,7 @@ class MainWindow final : public QMainWindow {
     void ShowTransferMode();
     void LocalFilled();
     void RemoteFilled();
-    void SetApplicationTitle(const QString& title) { applicationTitle_ = title; }
+    void SetApplicationTitle(const QString& title);
     void AppendLastLogLine();
     void ClearLogView();
     void UrlClicked(const std::string& url);
@@ -154,8 +155,27 @@ class MainWindow final : public QMainWindow {
     // state change and after the user edits the server box.
     void UpdateControls();
 
+    // ---- the notification area and the clipboard (TrayAndClipboard.cpp) ----------------------
+    // The window hides into the notification area (with "Hide", minimising does too) and comes
+    // back from its icon: double-click, or "恢复" of the icon's menu. Without a notification area
+    // there would be no way back, so the window is only minimised then.
+    void HideToTray();
+    void RestoreFromTray();
+    bool HiddenToTray() const { return hiddenToTray_; }
+    QSystemTrayIcon* TrayIcon() const { return tray_; }
+    QMenu* TrayMenu() const { return trayMenu_; }
+    // Whether the desktop shows a notification area now (panels come and go); tests name one.
+    void UseTrayAvailability(std::function<bool()> available) {
+        trayAvailable_ = std::move(available);
+    }
+    // The icon's tip: the application title, at most 63 characters.
+    static QString TrayTip(const QString& title);
+    // The clipboard changed; copiedHere: while this program was the active one.
+    void ClipboardChanged(bool copiedHere);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Enter and Backspace in the panes.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -192,6 +212,8 @@ class MainWindow final : public QMainWindow {
     void SelectPaneRows(QTreeView* pane, const std::vector<int>& rows);
     void BuildMenus();
     void BuildToolbar();
+    void BuildTray();
+    void WatchClipboard();
     // The one action of a command, shared by the menu bar, the toolbar and pop-up menus.
     QAction* CommandAction(const TCommand& command);
     void AddCommands(QMenu* menu, TCommandMenu which);
@@ -281,6 +303,10 @@ class MainWindow final : public QMainWindow {
     // The width the text of the progress panel (0) or of panel 2 or 3 (1, 2) needs.
     int TextWidth(int panel) const;
     QString applicationTitle_;
+    QSystemTrayIcon* tray_ = nullptr;
+    QMenu* trayMenu_ = nullptr;
+    bool hiddenToTray_ = false;
+    std::function<bool()> trayAvailable_;
 };
 
 }  // namespace quillon

@@ -1,6 +1,7 @@
 // The main window's menu bar and toolbar, built from the core's command table. Every item of the
 // same command is one QAction, so one rule enables it wherever it appears.
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QIcon>
 #include <QKeySequence>
@@ -60,10 +61,23 @@ QAction* MainWindow::CommandAction(const TCommand& command) {
 }
 
 void MainWindow::AddCommands(QMenu* menu, TCommandMenu which) {
+    QMenu* submenu = nullptr;
+    QActionGroup* choices = nullptr;
     for (const TCommand& command : Commands()) {
         if (command.menu != which) continue;
-        if (command.separatorBefore && !menu->isEmpty()) menu->addSeparator();
-        menu->addAction(CommandAction(command));
+        if (!command.submenu) {
+            submenu = nullptr;
+            if (command.separatorBefore && !menu->isEmpty()) menu->addSeparator();
+            menu->addAction(CommandAction(command));
+            continue;
+        }
+        if (!submenu || submenu->title() != ToQString(command.submenu)) {
+            submenu = menu->addMenu(ToQString(command.submenu));
+            choices = new QActionGroup(submenu);
+        }
+        QAction* action = CommandAction(command);
+        if (command.checked) choices->addAction(action);
+        submenu->addAction(action);
     }
 }
 
@@ -175,6 +189,12 @@ void MainWindow::RunViewAction(TViewAction action) {
             break;
         case TViewAction::AddCurrentSite:
             AddCurrentSite();
+            break;
+        case TViewAction::HideToTray:
+            HideToTray();
+            break;
+        case TViewAction::RestoreFromTray:
+            RestoreFromTray();
             break;
         default:
             break;

@@ -83,6 +83,8 @@ constexpr TCommandMenu kSites = TCommandMenu::Sites;
 constexpr TCommandMenu kBookmarks = TCommandMenu::Bookmarks;
 constexpr TCommandMenu kView = TCommandMenu::View;
 constexpr TCommandMenu kQueue = TCommandMenu::Queue;
+constexpr TCommandMenu kTools = TCommandMenu::Tools;
+constexpr TCommandMenu kOptions = TCommandMenu::Options;
 constexpr TViewAction kNone = TViewAction::None;
 
 TCommand ControllerCommand(const char* name, const char* caption, TCommandMenu menu, bool separator,
@@ -327,6 +329,35 @@ std::vector<TCommand> BookmarkCommands() {
     };
 }
 
+template <int action>
+TCommand CompletionCommand(const char* name, const char* caption) {
+    TCommand command = ControllerCommand(name, caption, kOptions, false, Always,
+                                         [](TfrmMain& m) { m.SetCompletionAction(action); });
+    command.checked = [](const TfrmMain& m) { return m.CompletionAction() == action; };
+    command.submenu = "传输完成(&R)";
+    return command;
+}
+
+std::vector<TCommand> SessionKeepingCommands() {
+    TCommand keepAlive = ControllerCommand("mnuIdle", "反空闲(&I)", kTools, false, Always,
+                                           [](TfrmMain& m) { m.ToggleKeepAlive(); });
+    keepAlive.shortcut = "Ctrl+I";
+    keepAlive.checked = [](const TfrmMain& m) { return m.KeepAliveOn(); };
+    return {
+        keepAlive,
+        ViewCommand("mnuHide", "隐藏(&H)", kTools, true, TViewAction::HideToTray),
+        CompletionCommand<0>("mnuCompleteIdle", "空闲(&I)"),
+        CompletionCommand<1>("mnuCompleteDisconnect", "断开(&D)"),
+        CompletionCommand<2>("mnuCompleteHangup", "挂断 ISP(&H)"),
+        CompletionCommand<3>("mnuCompleteQuit", "退出 Quillon(&Q)"),
+        CompletionCommand<4>("mnuCompleteExit", "注销 Windows(&E)"),
+        CompletionCommand<5>("mnuCompleteHangupQuit", "挂断并离开"),
+        ViewCommand("tryRestore", "恢复(&R)", TCommandMenu::Tray, false,
+                    TViewAction::RestoreFromTray),
+        ViewCommand("tryExit", "退出(&X)", TCommandMenu::Tray, true, TViewAction::Exit),
+    };
+}
+
 std::vector<TCommand> AutomationCommands() {
     return {
         AutomationCommand(
@@ -352,7 +383,7 @@ std::vector<TCommand> BuildTable() {
     std::vector<TCommand> table;
     for (auto part :
          {ConnectionCommands(), EditCommands(), ViewCommands(), QueueCommands(), SiteCommands(),
-          BookmarkCommands(), ConnectionMenuEnd(), AutomationCommands()})
+          BookmarkCommands(), ConnectionMenuEnd(), SessionKeepingCommands(), AutomationCommands()})
         table.insert(table.end(), part.begin(), part.end());
     return table;
 }
@@ -389,7 +420,12 @@ const char* MenuCaption(TCommandMenu menu) {
             return "查看(&V)";
         case TCommandMenu::Queue:
             return "队列(&Q)";
+        case TCommandMenu::Tools:
+            return "工具(&T)";
+        case TCommandMenu::Options:
+            return "选项(&O)";
         case TCommandMenu::None:
+        case TCommandMenu::Tray:
             break;
     }
     return "";
@@ -409,6 +445,12 @@ const char* MenuName(TCommandMenu menu) {
             return "mnuView";
         case TCommandMenu::Queue:
             return "mnuQueue";
+        case TCommandMenu::Tools:
+            return "mnuTools";
+        case TCommandMenu::Options:
+            return "mnuOptions";
+        case TCommandMenu::Tray:
+            return "TrayMenu";
         case TCommandMenu::None:
             break;
     }

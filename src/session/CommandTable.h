@@ -20,12 +20,24 @@ struct TCommandArguments {
 };
 
 // Where a command sits in the menu bar (None: on the toolbar only).
-enum class TCommandMenu { None, Connection, Edit, View, Queue, Sites, Bookmarks };
+// Tray: the pop-up menu of the notification-area icon, not in the menu bar.
+enum class TCommandMenu {
+    None,
+    Connection,
+    Edit,
+    View,
+    Queue,
+    Sites,
+    Bookmarks,
+    Tools,
+    Options,
+    Tray
+};
 
 // The menu bar's menus, left to right.
-inline constexpr TCommandMenu kMenuBar[] = {TCommandMenu::Connection, TCommandMenu::Edit,
-                                            TCommandMenu::View,       TCommandMenu::Queue,
-                                            TCommandMenu::Sites,      TCommandMenu::Bookmarks};
+inline constexpr TCommandMenu kMenuBar[] = {
+    TCommandMenu::Connection, TCommandMenu::Edit,      TCommandMenu::View,  TCommandMenu::Queue,
+    TCommandMenu::Sites,      TCommandMenu::Bookmarks, TCommandMenu::Tools, TCommandMenu::Options};
 
 // Which panes' pop-up menus list a command.
 inline constexpr unsigned char kLocalPopup = 1;
@@ -57,6 +69,9 @@ enum class TViewAction {
     // Dialogs whose answer the window hands to the controller.
     EditBookmarks,
     AddCurrentSite,
+    // The window goes into the notification area, and comes back from it.
+    HideToTray,
+    RestoreFromTray,
 };
 
 // A view action that shows or hides a part of the window (a checked menu item).
@@ -83,6 +98,9 @@ struct TCommand {
     void (*start)(TfrmMain& main, const TCommandArguments& arguments,
                   TOperationDone done) = nullptr;
     TArgumentKind argument = TArgumentKind::None;
+    // Listed in a submenu of its menu with this caption (rows of one submenu are adjacent); the
+    // checked rows of a submenu are choices of which exactly one is made.
+    const char* submenu = nullptr;
 };
 
 const std::vector<TCommand>& Commands();

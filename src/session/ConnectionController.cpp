@@ -9,6 +9,8 @@
 #include "session/ConnectOperation.h"
 #include "session/ListOperation.h"
 #include "session/MainForm.h"
+#include "session/QueueRunOperation.h"
+#include "session/ReconnectOperation.h"
 #include "session/StatusTexts.h"
 #include "settings/StoredPassword.h"
 #include "transfer/TransferMode.h"
@@ -60,6 +62,7 @@ void TfrmMain::TransferModeClicked() {
 
 void TfrmMain::Start() {
     SetState(ssDisconnected);
+    SetCompletionAction(settings_.xferOption);
     // The question needs the window on screen: it comes once the loop runs.
     if (settingsFile_) loop_.Post([this] { AskAboutInterruptedQueue(); });
 }
@@ -111,6 +114,7 @@ void TfrmMain::RefreshLocal() {
 
 TfrmMain::~TfrmMain() {
     StopTransferTimer();
+    StopIdleTimer();
     StopRestartFileWrites();
     FTP.OnFtpInfo = nullptr;
     FTP.OnFtpError = nullptr;
@@ -377,6 +381,7 @@ void TfrmMain::StartConnection() {
     refusedStartDirectory_.clear();
     refusedStartReply_.clear();
     SetState(ssConnecting);
+    StopIdleTimer();
     serverMessages_.clear();
     FTP.Connect();
 }
@@ -419,6 +424,7 @@ void TfrmMain::EnterIdle() {
     ui_.SetStatusPanel(1, runFailures_ > 0 ? FailuresText() : std::string());
     SetState(ssIdle);
     ShowStatus(13);
+    StartIdleTimer();
 }
 
 void TfrmMain::ShowDisconnected(bool clearRemote, const TOperationResult& why) {
@@ -431,6 +437,7 @@ void TfrmMain::CloseConnection(bool clearRemote) {
     if (TransferInProgress()) RefreshLocal();
     HideTransferDisplay();
     SetState(ssDisconnected);
+    StopIdleTimer();
     panes_.ListingCache.Flush();
     ui_.SetCaption(kProgramTitle);
     ui_.SetApplicationTitle(kProgramTitle);
@@ -499,17 +506,32 @@ void TfrmMain::SendQuit() {
 }
 
 void TfrmMain::FTPFtpQuit() {
-    // A transfer the connection was lost in is to be restarted (what the settings ask).
-    if (TransferInProgress() && sessionOptions_.restoreTransfers) SetState(ssRestartPending);
     if (!FTP.FatalError()) {
         ShowDisconnected(false);
         return;
     }
-    // A data connection broke. Until the session can reconnect by itself it ends here, with the
-    // queue kept for the next login, rather than wait for a reconnection nobody starts.
-    ShowDisconnected(false);
-    pendingAction_ = paResumeQueue;
+    // A data connection broke off before the session ended: the line may be back in a moment, so
+    // the session connects again by itself, and a run it interrupted goes on after the login.
+    if (TRunOperation* run = operations_.Find<TRunOperation>();
+        run && sessionOptions_.restoreTransfers) {
+        run->ConnectionLost();
+        return;
+    }
+    operations_.Abandon(TOperationResult::Failure("服务器断开."));
+    RunOperation(std::make_unique<TReconnectOperation>(*this));
+}
+
+void TfrmMain::EnterRestartPending(bool waitForRedialler) {
+    SetState(ssRestartPending);
+    StopIdleTimer();
+    FTP.CloseSession();
+    ui_.SetApplicationTitle(kProgramTitle);
+    HideTransferDisplay();
     ShowStatus(14);
+    const int waiting = waitForRedialler ? 15 : 16;
+    ShowStatus(waiting);
+    // The status bar changes again soon; the log keeps why the session went quiet.
+    LogLine(ConnectionStatusText(waiting).text, lcNormal);
 }
 
 }  // namespace quillon

@@ -16,6 +16,7 @@
 #include "session/ApplySite.h"
 #include "session/ChangeDirOperation.h"
 #include "session/CommandTable.h"
+#include "session/IdleCounter.h"
 #include "session/OperationStack.h"
 #include "session/ServerText.h"
 #include "session/Session.h"
@@ -199,6 +200,25 @@ class TfrmMain {
                         bool remoteAscending);
     // Whether addresses in the log are marked as links a click can follow (the window's log).
     void MarkLogLinks(bool clickable);
+
+    // ---- an idle session kept alive, and what follows a run (KeepAlive.cpp, RunCompletion.cpp) --
+    // The keep-alive switch ("反空闲"): while it is on, an idle session sends NOOP (PWD when
+    // "IdleNOOP" is off) every "IdleTime" seconds. The connect routine sets it from the session's
+    // setting; the end of the session turns it off.
+    bool KeepAliveOn() const { return keepAliveTicked_; }
+    void ToggleKeepAlive() { keepAliveTicked_ = !keepAliveTicked_; }
+    // The idle timer ticks once a second while the session is idle (or a file is out for editing).
+    bool IdleTimerRunning() const { return idleTimer_ != 0; }
+    const TIdleCounter& IdleCounter() const { return idleCounter_; }
+    // What the end of a queue run does: 0 nothing, 1 disconnect, 2 disconnect and hang up,
+    // 3 disconnect and quit, 4 disconnect and end the desktop session, 5 hang up and quit.
+    int CompletionAction() const { return completionAction_; }
+    // Values outside 0-5 are ignored.
+    void SetCompletionAction(int action);
+    static constexpr int kCompletionActions = 6;
+    // Text was copied to the clipboard. Copied in another program while the session is
+    // disconnected, an FTP address connects to it (unless "URL" is off).
+    void ClipboardTextCopied(const std::string& text, bool copiedInThisProgram);
 
     // ---- the queue run: files and whole trees, one entry after the other
     // ------------------------- The queue command and the pending actions after login: runs the
@@ -464,6 +484,8 @@ class TfrmMain {
     friend class TQueueRunOperation;
     friend class TQueueEntryOperation;
     friend class TDirectDownloadOperation;
+    friend class TReconnectWaitOperation;
+    friend class TReconnectOperation;
     TOperationStack& operations_ = session_.Operations;
     TPendingAction pendingAction_ = paNone;
     // Where a session goes when its outermost operation has ended.
@@ -477,6 +499,19 @@ class TfrmMain {
     void ChangeRemoteDirectory(TDirectoryMove move, const std::string& directory = {},
                                TOperationDone done = {});
     void FTPFtpQuit();
+    // The connection was lost with a fatal error: the session waits to connect again (status, no
+    // connection, the transfer display reset). waitForRedialler: the long wait.
+    void EnterRestartPending(bool waitForRedialler);
+    void StartIdleTimer();
+    void StopIdleTimer();
+    void IdleTimerTimer();
+    // A queue run has ended by itself (not cancelled): the completion action follows.
+    void QueueRunCompleted();
+    void CompleteRun(int action);
+    void HangUpForCompletion();
+    // The file in progress is given up after its transfer broke off too often: what came of it
+    // stays for a later resume, and it counts as failed. True when the run has nothing left.
+    bool GiveUpFileInProgress(const std::string& line);
     void FTPFtpInfo(FtpInfo info, const std::string& addinfo);
     void FTPFtpError(FtpError error, const std::string& addinfo);
     // A transfer that ended with a local file's error alone: its end, as the engine's completion
@@ -607,6 +642,9 @@ class TfrmMain {
     std::string remoteDirectory_;
     std::string transferModeText_ = quillon::TransferModeText(settings_.transferMode);
     bool keepAliveTicked_ = false;  // the keep-alive menu item
+    EventLoop::TimerId idleTimer_ = 0;
+    TIdleCounter idleCounter_;
+    int completionAction_ = 0;
     std::vector<std::string> serverMessages_;
     // The history entry the server box shows, when one was chosen (its stored password stands
     // behind "********").

@@ -74,7 +74,8 @@ class TOperation {
     // Pushes a child on top of this operation and starts it.
     void StartChild(std::unique_ptr<TOperation> child);
     // Ends the running child (and its children) without hearing from it: what it waited for will
-    // not come (the connection it used is being rebuilt).
+    // not come (the connection it used is being rebuilt). The end of a child that has ended but not
+    // been heard yet is dropped too: the child started next is the only one this operation hears.
     void AbandonChild();
 
   private:
@@ -84,6 +85,8 @@ class TOperation {
     TOperation* child_ = nullptr;
     TOperationDone done_;
     std::uint64_t id_ = 0;
+    // Counts the children started; a child's end is heard only while no later child has started.
+    std::uint64_t childrenStarted_ = 0;
     bool ended_ = false;
 };
 

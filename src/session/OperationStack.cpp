@@ -76,7 +76,10 @@ void TOperationStack::Push(std::unique_ptr<TOperation> operation, TOperation* pa
     started.parent_ = parent;
     started.done_ = std::move(done);
     started.id_ = nextId_++;
-    if (parent) parent->child_ = &started;
+    if (parent) {
+        parent->child_ = &started;
+        ++parent->childrenStarted_;
+    }
     stack_.push_back(std::move(operation));
     Trace(std::string("start ") + started.Name());
     RunHandler(started, [&started] { started.Start(); });
@@ -106,13 +109,19 @@ void TOperationStack::Ended(TOperation& operation, TOperationResult result) {
            : result.outcome == TOutcome::Failed  ? " failed"
                                                  : " cancelled"));
     const std::uint64_t parentId = ended->parent_ ? ended->parent_->id_ : 0;
+    const std::uint64_t sibling = ended->parent_ ? ended->parent_->childrenStarted_ : 0;
     if (ended->parent_) ended->parent_->child_ = nullptr;
-    loop_.Post([this, alive = alive_, ended, parentId, result = std::move(result)] {
+    loop_.Post([this, alive = alive_, ended, parentId, sibling, result = std::move(result)] {
         if (!*alive) return;
         if (parentId != 0) {
             TOperation* parent = Find(parentId);
-            if (parent && !parent->ended_)
-                RunHandler(*parent, [&] { parent->ChildEnded(*ended, result); });
+            if (!parent || parent->ended_) return;
+            if (parent->childrenStarted_ != sibling) {
+                // The parent gave this child up and started another before hearing it.
+                Trace(std::string("dropped end of abandoned ") + ended->Name());
+                return;
+            }
+            RunHandler(*parent, [&] { parent->ChildEnded(*ended, result); });
             return;
         }
         if (ended->done_) ended->done_(result);

@@ -33,6 +33,8 @@ std::string TfrmMain::CurrentRemotePath() const {
 
 void TfrmMain::SetState(TSessionState state) {
     state_ = state;
+    // The idle count is of an idle session; a busy one starts counting again when it is idle.
+    if (state != ssIdle && state != ssEditing) StopIdleTimer();
     ui_.StateChanged();
 }
 

@@ -10,6 +10,7 @@
 #include "session/ConnectOperation.h"
 #include "session/ListOperation.h"
 #include "session/MainForm.h"
+#include "session/ReconnectOperation.h"
 #include "session/StatusTexts.h"
 #include "transfer/QueueTotals.h"
 #include "transfer/SkipRules.h"
@@ -38,7 +39,7 @@ void TRunOperation::Finish() {
     m.SetState(ssRefreshing);
     m.CloseRun();
     if (!m.Connected()) {
-        End(Outcome());
+        EndRun();
         return;
     }
     if (m.RunEndsAwayFromBase()) {
@@ -55,15 +56,31 @@ void TRunOperation::Finish() {
         StartChild(std::make_unique<TListOperation>(m, TListOperation::TMode::AsSettingsSay));
         return;
     }
-    End(Outcome());
+    EndRun();
+}
+
+void TRunOperation::EndRun() {
+    TOperationResult outcome = Outcome();
+    const bool completed = outcome.outcome != TOutcome::Cancelled;
+    End(std::move(outcome));
+    // An aborted run leaves the user in charge: the session stays as it is.
+    if (completed && HasCompletionAction()) main_.QueueRunCompleted();
 }
 
 void TRunOperation::ChildEnded(TOperation& child, const TOperationResult& result) {
     if (returning_) {
-        End(Outcome());
+        EndRun();
         return;
     }
     switch (rebuild_) {
+        case TRebuild::Wait:
+            if (!result.Ok()) {
+                End(result);
+                return;
+            }
+            rebuild_ = TRebuild::Login;
+            StartChild(std::make_unique<TLoginOperation>(main_));
+            return;
         case TRebuild::Login:
             if (!result.Ok()) {
                 End(result);
@@ -82,6 +99,10 @@ void TRunOperation::ChildEnded(TOperation& child, const TOperationResult& result
                 Resume();
             return;
         case TRebuild::None:
+            if (connectionLost_) {
+                WaitAndReconnect(main_.FileOutsideQueue() || main_.queue_.Empty());
+                return;
+            }
             EntryEnded(child, result);
             return;
     }
@@ -96,6 +117,29 @@ void TRunOperation::RebuildConnection(bool thenEnd) {
     m.LogLine("从服务器断开.", lcNormal);
     m.CloseConnection(true);
     StartChild(std::make_unique<TLoginOperation>(m));
+}
+
+void TRunOperation::ConnectionLost() {
+    if (rebuild_ == TRebuild::Wait) return;
+    TfrmMain& m = main_;
+    bool thenEnd = connectionLost_ && (m.FileOutsideQueue() || m.queue_.Empty());
+    // The transfer broke off with no completion (the server closed the connection first).
+    const PendingOperations pending = m.FTP.PendingOperation();
+    if ((pending == poDownload || pending == poUpload) && !m.FTP.LocalFile.empty() &&
+        !ReconnectAllowed(m.FTP.LocalFile))
+        thenEnd = m.GiveUpFileInProgress("传输中断 " + std::to_string(kReconnectsPerFile) +
+                                         " 次后放弃文件: " + m.FTP.RemoteFile);
+    WaitAndReconnect(thenEnd);
+}
+
+void TRunOperation::WaitAndReconnect(bool thenEnd) {
+    TfrmMain& m = main_;
+    AbandonChild();
+    connectionLost_ = false;
+    rebuild_ = TRebuild::Wait;
+    endAfterRebuild_ = thenEnd;
+    m.pendingAction_ = paResumeQueue;
+    StartChild(std::make_unique<TReconnectWaitOperation>(m));
 }
 
 TOperationResult TRunOperation::Outcome() const {
@@ -321,6 +365,18 @@ void TQueueEntryOperation::StartTransfer() {
 
 void TQueueEntryOperation::TransferEnded(bool upload) {
     TfrmMain& m = main_;
+    if (!m.FTP.Success() && m.FTP.FatalError() && m.sessionOptions_.restoreTransfers) {
+        // The data connection broke off: the session connects again before anything else.
+        run_.NoteConnectionLost();
+        if (run_.ReconnectAllowed(m.FTP.LocalFile)) {
+            // The file stays at the head of the queue and is resumed after the new login.
+            End(TOperationResult::Failure("服务器断开."));
+            return;
+        }
+        m.LogLine("传输中断 " + std::to_string(TRunOperation::kReconnectsPerFile) +
+                      " 次后放弃文件: " + m.FTP.RemoteFile,
+                  lcError);
+    }
     const TFileEnd end = m.FileEnded(upload, m.FTP.Success());
     // Aborted: the entry stays queued for a later run.
     if (end == TFileEnd::Aborted) {

@@ -29,21 +29,28 @@ class TRunOperation : public TOperation {
     // is given up as it is), the remote folder listed again, and the run goes on with the file
     // resumed, or ends when nothing is left to do.
     void RebuildConnection(bool thenEnd);
+    // The connection was lost with a fatal error (the engine's quit): the run waits, connects
+    // again and goes on with the file it was in, resumed; a file whose transfer breaks off too
+    // often is given up first.
+    void ConnectionLost();
+    // An entry's transfer broke off with the connection: once the entry has ended, the run waits
+    // and connects again as ConnectionLost does.
+    void NoteConnectionLost() { connectionLost_ = true; }
     // A local folder (its device and inode) is uploaded for the first time in this run; false
     // when a link leads back into one already taken, which would repeat it without end.
     bool FirstUploadOf(std::uint64_t device, std::uint64_t inode) {
         return uploadedFolders_.insert({device, inode}).second;
     }
-    // A file that stalls is given a new connection this many times; after that it fails and the
-    // run goes on without it.
-    static constexpr int kStallRebuildsPerFile = 3;
-    // The file stalled: whether it may have another connection.
-    bool StallRebuildAllowed(const std::string& file) {
-        if (file != stalledFile_) {
-            stalledFile_ = file;
-            stallRebuilds_ = 0;
+    // A file whose transfer stalls or breaks off with the connection is given a new connection
+    // this many times; after that it fails and the run goes on without it.
+    static constexpr int kReconnectsPerFile = 3;
+    // The file's transfer stalled or broke off: whether it may have another connection.
+    bool ReconnectAllowed(const std::string& file) {
+        if (file != brokenFile_) {
+            brokenFile_ = file;
+            reconnects_ = 0;
         }
-        return ++stallRebuilds_ <= kStallRebuildsPerFile;
+        return ++reconnects_ <= kReconnectsPerFile;
     }
 
   protected:
@@ -56,21 +63,26 @@ class TRunOperation : public TOperation {
     virtual void EntryEnded(TOperation& child, const TOperationResult& result) = 0;
     // The run goes on after its connection was rebuilt.
     virtual void Resume() = 0;
+    // A queue run that ends by itself is followed by the completion action the user chose.
+    virtual bool HasCompletionAction() const { return false; }
 
     TfrmMain& main_;
 
   private:
     TOperationResult Outcome() const;
+    void EndRun();
+    void WaitAndReconnect(bool thenEnd);
 
-    enum class TRebuild : unsigned char { None, Login, List };
+    enum class TRebuild : unsigned char { None, Wait, Login, List };
     TRebuild rebuild_ = TRebuild::None;
     bool endAfterRebuild_ = false;
     bool returning_ = false;
     bool cancelled_ = false;
     bool uploaded_ = false;
     std::set<std::pair<std::uint64_t, std::uint64_t>> uploadedFolders_;
-    std::string stalledFile_;
-    int stallRebuilds_ = 0;
+    bool connectionLost_ = false;
+    std::string brokenFile_;
+    int reconnects_ = 0;
 };
 
 class TQueueRunOperation final : public TRunOperation {
@@ -84,6 +96,7 @@ class TQueueRunOperation final : public TRunOperation {
     void Start() override;
     void EntryEnded(TOperation& child, const TOperationResult& result) override;
     void Resume() override;
+    bool HasCompletionAction() const override { return true; }
 
   private:
     void Step();

@@ -87,15 +87,10 @@ void TfrmMain::TransferTimerTick(std::uint32_t now) {
             return;
         case TWatchVerdict::Reconnect:
             if (TRunOperation* run = operations_.Find<TRunOperation>();
-                run && !run->StallRebuildAllowed(FTP.LocalFile)) {
-                LogLine("传输停顿 " + std::to_string(TRunOperation::kStallRebuildsPerFile) +
-                            " 次后放弃文件: " + FTP.RemoteFile,
-                        lcError);
-                StopTransferTimer();
-                // What came of it stays for a later resume; the file counts as failed.
-                FileEnded(State == ssSending, false);
-                if (!FileOutsideQueue()) RemoveHead();
-                RebuildRunConnection(FileOutsideQueue() || queue_.Empty());
+                run && !run->ReconnectAllowed(FTP.LocalFile)) {
+                RebuildRunConnection(GiveUpFileInProgress(
+                    "传输停顿 " + std::to_string(TRunOperation::kReconnectsPerFile) +
+                    " 次后放弃文件: " + FTP.RemoteFile));
                 return;
             }
             LogLine("传输停顿 " + std::to_string(settings_.packetTimeout) + " 秒; 重新连接并续传.",
@@ -122,6 +117,14 @@ void TfrmMain::TransferTimerTick(std::uint32_t now) {
     fileProgress_ = ComputeProgress(input);
     ui_.FileProgressChanged(fileProgress_);
     ui_.SetApplicationTitle(fileProgress_.title);
+}
+
+bool TfrmMain::GiveUpFileInProgress(const std::string& line) {
+    LogLine(line, lcError);
+    StopTransferTimer();
+    FileEnded(State == ssSending, false);
+    if (!FileOutsideQueue()) RemoveHead();
+    return FileOutsideQueue() || queue_.Empty();
 }
 
 bool TfrmMain::FileOutsideQueue() const {

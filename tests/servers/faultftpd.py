@@ -25,12 +25,18 @@ The login name picks the fault; every password is "pw". Everything before the lo
               stays open and no reply comes until the client goes; later RETRs are normal
   stallalways every RETR stalls as stallonce's first one does (after half of what is left past
               a REST offset), however often it is asked
+  dropclose   the first RETR of each file sends half of it, resets the data connection, and
+              0.4 s later closes the control connection without a reply; later RETRs are normal
+  drop426     as dropclose, but 0.1 s after the reset 426 comes, before the control connection
+              closes
 """
 
 import argparse
 import collections
 import logging
 import os
+import socket
+import struct
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -41,7 +47,7 @@ from pyftpdlib.servers import FTPServer
 USERS = (
     "ok", "f421pass", "f421now", "f421next", "half426", "half226", "halfsilent", "no226",
     "longpasv", "longreply", "silent", "junk", "junkfirst", "slow", "stallonce",
-    "stallalways",
+    "stallalways", "dropclose", "drop426",
 )
 PASSWORD = "pw"
 LONGPASV_PADDING = 5000
@@ -61,6 +67,9 @@ JUNK_LINES = (
 
 HALF_FAULTS = ("half426", "half226", "halfsilent")
 STALL_FAULTS = ("stallonce", "stallalways")
+DROP_FAULTS = ("dropclose", "drop426")
+DROP_REPLY_DELAY_SECONDS = 0.1
+DROP_CLOSE_DELAY_SECONDS = 0.4
 
 
 class CutShort:
@@ -83,8 +92,9 @@ class FaultDataHandler(ThrottledDTPHandler):
     # The throttled handler never uses sendfile(), which would bypass CutShort; with both limits
     # at 0 it does not throttle.
 
-    # Files stallonce has stalled already, for the life of the server.
+    # Files stallonce has stalled (and the drop faults dropped) already, for the life of the server.
     stalled_paths = set()
+    dropped_paths = set()
 
     def __init__(self, sock, cmd_channel):
         self.cut = False
@@ -96,6 +106,12 @@ class FaultDataHandler(ThrottledDTPHandler):
     def push_with_producer(self, producer):
         fault = self.cmd_channel.fault
         if fault in HALF_FAULTS and not self.receive and self.file_obj is not None:
+            size = os.fstat(self.file_obj.fileno()).st_size
+            producer = CutShort(producer, size // 2)
+            self.cut = True
+        elif fault in DROP_FAULTS and not self.receive and self.file_obj is not None and \
+                self.file_obj.name not in FaultDataHandler.dropped_paths:
+            FaultDataHandler.dropped_paths.add(self.file_obj.name)
             size = os.fstat(self.file_obj.fileno()).st_size
             producer = CutShort(producer, size // 2)
             self.cut = True
@@ -116,6 +132,9 @@ class FaultDataHandler(ThrottledDTPHandler):
             # closes it for real.
             self.holding = True
             return
+        if not self._closed and self.cut and self.cmd_channel.fault in DROP_FAULTS:
+            self.drop_session()
+            return
         if not self._closed:
             fault = self.cmd_channel.fault
             if self.cut and fault == "half426":
@@ -124,6 +143,23 @@ class FaultDataHandler(ThrottledDTPHandler):
             elif (self.cut and fault == "halfsilent") or fault == "no226":
                 self._resp = ()
         super().close()
+
+
+    def drop_session(self):
+        # A reset rather than an orderly close: the client sees the data connection break.
+        try:
+            self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        except OSError:
+            pass
+        channel = self.cmd_channel
+        self._resp = ()
+        super().close()
+        # Later, so that the client has seen the data connection break before the reply comes and
+        # before the session ends.
+        if channel.fault == "drop426":
+            channel.call_later(DROP_REPLY_DELAY_SECONDS, channel.respond,
+                               "426 Connection reset; transfer aborted.")
+        channel.call_later(DROP_CLOSE_DELAY_SECONDS, channel.close)
 
 
 class FaultHandler(FTPHandler):

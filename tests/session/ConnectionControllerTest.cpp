@@ -615,7 +615,7 @@ TEST(Controller, EndingTheProgramQuitsAndDeletesTheListingCache) {
     }
 }
 
-TEST(Controller, ALostConnectionMarkedFatalEndsTheSession) {
+TEST(Controller, ALostConnectionMarkedFatalWaitsToConnectAgainUntilAborted) {
     // A data connection that breaks off marks the session's error fatal; then the server goes.
     FakeFtpServer server;
     const std::uint16_t dataPort = server.OpenDataListener();
@@ -628,15 +628,26 @@ TEST(Controller, ALostConnectionMarkedFatalEndsTheSession) {
     Controller t;
     t.settings.usePasv = true;
     t.settings.alternateMode = false;
+    t.settings.restoreState = false;
     t.ConnectTo("127.0.0.1:" + std::to_string(server.port()));
-    ASSERT_TRUE(t.loop.RunUntil([&] { return t.main.State == ssDisconnected; }, 10000))
+    ASSERT_TRUE(t.loop.RunUntil([&] { return t.main.State == ssRestartPending; }, 10000))
         << "state " << int(t.main.State) << "\n"
         << server.Describe();
-    EXPECT_TRUE(t.main.Engine().FatalError());
     EXPECT_FALSE(t.main.Engine().Connected());
-    EXPECT_EQ(t.main.PendingAction(), paResumeQueue) << "the queue resumes at the next login";
-    EXPECT_EQ(t.ui.statusPanel0.back(), "服务器断开.");
-    EXPECT_EQ(t.ui.caption, "Quillon 2.7.6");
+    EXPECT_EQ(t.ui.statusPanel0.back(), "服务器断开.正尝试重新连接...");
+    EXPECT_NE(std::find(t.ui.statusPanel0.begin(), t.ui.statusPanel0.end(), "服务器断开."),
+              t.ui.statusPanel0.end());
+    EXPECT_EQ(t.ui.title, "Quillon 2.7.6");
+    EXPECT_EQ(t.main.PendingAction(), paNone) << "no run was interrupted: nothing to resume";
+
+    // Abort during the wait ends it: no new connection follows.
+    t.main.Abort();
+    EXPECT_EQ(t.main.State, ssDisconnected);
+    EXPECT_TRUE(t.ui.Logged("重新连接中断"));
+    const size_t lines = t.ui.log.size();
+    t.loop.RunUntil([] { return false; }, 7500);
+    EXPECT_EQ(t.main.State, ssDisconnected);
+    EXPECT_EQ(t.ui.log.size(), lines) << t.ui.log.back().first;
 }
 
 TEST(Controller, SiteRemoteFilterAndLinkMenuStatesDecideTheRows) {
