@@ -25,7 +25,8 @@ void TfrmMain::ClipboardTextCopied(const std::string& text, bool copiedInThisPro
     if (copiedInThisProgram || !settings_.captureUrls || State != ssDisconnected) return;
     const std::string_view head = FirstCharacters(text, kMostCapturedCharacters);
     if (UpperCaseAscii(head.substr(0, 6)) != "FTP://") return;
-    ServerTextEdited(std::string(Trim(head)));
+    // The connect routine reads an address by its "ftp://" in lower case.
+    ServerTextEdited("ftp://" + std::string(Trim(head.substr(6))));
     ui_.FieldsChanged();
     Execute("mnuConnect");
 }

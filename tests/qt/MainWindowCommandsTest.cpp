@@ -38,13 +38,26 @@
 namespace quillon::test {
 namespace {
 
-// The menu bar's action of that name, searched through every menu.
+QAction* ActionIn(QMenu* menu, const std::string& name) {
+    for (QAction* action : menu->actions()) {
+        if (action->objectName().toStdString() == name) return action;
+        if (QMenu* submenu = action->menu())
+            if (QAction* found = ActionIn(submenu, name)) return found;
+    }
+    return nullptr;
+}
+
+// The menu bar's action of that name, searched through every menu and submenu.
 QAction* MenuBarAction(MainWindow& window, const std::string& name) {
     for (QAction* top : window.menuBar()->actions())
         if (QMenu* menu = top->menu())
-            for (QAction* action : menu->actions())
-                if (action->objectName().toStdString() == name) return action;
+            if (QAction* action = ActionIn(menu, name)) return action;
     return nullptr;
+}
+
+// Commands of the menu bar (the others are the toolbar's, the tray icon's and automation's).
+bool InMenuBar(const TCommand& command) {
+    return command.menu != TCommandMenu::None && command.menu != TCommandMenu::Tray;
 }
 
 std::set<std::string> MenuNames(MainWindow& window) {
@@ -101,12 +114,13 @@ void Prepare(TestWindow& t) {
 
 TEST(MainWindowCommands, MenuBarHoldsEveryMenuCommandWithItsCaption) {
     TestWindow t;
-    EXPECT_EQ(MenuNames(t.window), (std::set<std::string>{"mnuConnection", "mnuEdit", "mnuView",
-                                                          "mnuQueue", "mnuSites", "mnuBookmarks"}));
+    EXPECT_EQ(MenuNames(t.window),
+              (std::set<std::string>{"mnuConnection", "mnuEdit", "mnuView", "mnuQueue", "mnuSites",
+                                     "mnuBookmarks", "mnuTools", "mnuOptions"}));
     for (const TCommand& command : Commands()) {
         SCOPED_TRACE(command.name);
         QAction* action = MenuBarAction(t.window, command.name);
-        if (command.menu == TCommandMenu::None) {
+        if (!InMenuBar(command)) {
             EXPECT_EQ(action, nullptr);
             continue;
         }
@@ -123,7 +137,7 @@ TEST(MainWindowCommands, MenuItemsFollowTheirRulesInEachState) {
         Prepare(t);
         t.main.SetState(state);  // the window hears of it and checks its items again
         for (const TCommand& command : Commands()) {
-            if (command.menu == TCommandMenu::None) continue;
+            if (!InMenuBar(command)) continue;
             SCOPED_TRACE(std::string(command.name) + " in state " + std::to_string(state));
             QAction* action = MenuBarAction(t.window, command.name);
             ASSERT_NE(action, nullptr);

@@ -114,6 +114,17 @@ const Rule kRules[] = {
     {"mnuSaveRemoteDir", {false, false, false, false}},
     {"mnuAddBookmark", {false, false, false, false}},
     {"mnuEditBookmarks", {false, false, false, false}},
+    // Switches and choices that are kept for the next session or run.
+    {"mnuIdle", {true, true, true, true}},
+    {"mnuHide", {true, true, true, true}},
+    {"mnuCompleteIdle", {true, true, true, true}},
+    {"mnuCompleteDisconnect", {true, true, true, true}},
+    {"mnuCompleteHangup", {true, true, true, true}},
+    {"mnuCompleteQuit", {true, true, true, true}},
+    {"mnuCompleteExit", {true, true, true, true}},
+    {"mnuCompleteHangupQuit", {true, true, true, true}},
+    {"tryRestore", {true, true, true, true}},
+    {"tryExit", {true, true, true, true}},
     // The commands of quillon-cli, scripts and the inter-process channel.
     {"ConnectAndRunQueue", {true, false, false, false}},
     // A site-queue file says itself why it cannot load during a run.
@@ -280,6 +291,9 @@ TEST(CommandTable, MenusHaveCaptionsAndNames) {
     EXPECT_STREQ(MenuCaption(TCommandMenu::Sites), "站点(&I)");
     EXPECT_STREQ(MenuCaption(TCommandMenu::Bookmarks), "书签(&B)");
     EXPECT_STREQ(MenuName(TCommandMenu::Connection), "mnuConnection");
+    EXPECT_STREQ(MenuCaption(TCommandMenu::Tools), "工具(&T)");
+    EXPECT_STREQ(MenuCaption(TCommandMenu::Options), "选项(&O)");
+    EXPECT_STREQ(MenuName(TCommandMenu::Tray), "TrayMenu");
     EXPECT_STREQ(MenuCaption(TCommandMenu::None), "");
 }
 

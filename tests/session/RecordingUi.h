@@ -58,8 +58,10 @@ struct RecordingUi : TUserInterface {
         title = text;
         titles.push_back(text);
     }
+    std::function<void(const std::string& line)> onLogLine;  // a test's own look at each line
     void LogAppended(const std::string& text, int colour) override {
         log.emplace_back(text, colour);
+        if (onLogLine) onLogLine(text);
     }
     void ClearLog() override {
         ++clears;
