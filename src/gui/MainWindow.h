@@ -21,6 +21,7 @@ class QStackedWidget;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPrinter;
 class QPushButton;
 class QSplitter;
 class QToolBar;
@@ -153,6 +154,29 @@ class MainWindow final : public QMainWindow {
     // The enabling rules of the quick-connect buttons, from the controller's state; run on every
     // state change and after the user edits the server box.
     void UpdateControls();
+
+    // ---- preferences, find, the listing outputs and the browse window (MainWindowListing.cpp)
+    // Shows the preferences; OK stores them and the program runs on them at once.
+    void ShowPreferences();
+    // The save dialog of the listing (an empty name: cancelled) and the print dialog (false:
+    // cancelled); tests replace the desktop's dialogs.
+    using SaveFileChooser =
+        std::function<QString(QWidget* parent, const QString& title, const QString& filter)>;
+    using PrintSetup = std::function<bool(QPrinter& printer)>;
+    void SetListingDialogs(SaveFileChooser save, PrintSetup print);
+    // Prints the last remote listing to printer, as text in the log's font at 12 points.
+    void PrintListingTo(QPrinter& printer);
+
+  private:
+    void RunListingAction(TViewAction action);
+    void FindInPane(bool next);
+    void CopyUrl(bool withFile);
+    void SaveListing();
+    void ShowRawListing();
+    void PrintListing();
+    void BrowseServer();
+    SaveFileChooser saveListingChooser_;
+    PrintSetup printSetup_;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -177,6 +177,7 @@ void MainWindow::RunViewAction(TViewAction action) {
             AddCurrentSite();
             break;
         default:
+            RunListingAction(action);
             break;
     }
 }

@@ -57,6 +57,16 @@ enum class TViewAction {
     // Dialogs whose answer the window hands to the controller.
     EditBookmarks,
     AddCurrentSite,
+    // The preferences dialog, find, the outputs of the remote listing and the browse window.
+    Preferences,
+    Find,
+    FindNext,
+    CopyUrl,
+    CopyFileUrl,
+    SaveListing,
+    RawListing,
+    PrintListing,
+    BrowseServer,
 };
 
 // A view action that shows or hides a part of the window (a checked menu item).
