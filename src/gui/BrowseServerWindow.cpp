@@ -150,8 +150,12 @@ void TfrmBrowseServer::RowsChanged() {
     for (const std::string& item : session_->PathItems()) pathBox_->addItem(ToQString(item));
     pathBox_->setCurrentIndex(pathBox_->count() > 0 ? 0 : -1);
     fillingPathBox_ = false;
-    for (int column = 0; column < model_->columnCount(); ++column)
+    // The name, size and date columns start at 150, 85 and 85 pixels and grow to their rows.
+    const int widths[] = {150, 85, 85, 0};
+    for (int column = 0; column < model_->columnCount(); ++column) {
         browse_->resizeColumnToContents(column);
+        browse_->setColumnWidth(column, std::max(widths[column], browse_->columnWidth(column)));
+    }
 }
 
 void TfrmBrowseServer::ShowError(const std::string& text) {

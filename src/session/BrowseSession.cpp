@@ -25,6 +25,7 @@ TBrowseSession::TBrowseSession(EventLoop& loop, TfrmMain& main, const Settings& 
     client_.OnFtpQuit = [this] { Quit(); };
     // The lines become rows as they come; the window shows no raw listing.
     client_.KeepListing = false;
+    view_.Columns = {"名称", "大小", "日期", "属性"};
 }
 
 TBrowseSession::~TBrowseSession() {
