@@ -342,13 +342,13 @@ std::vector<TCommand> PreferenceAndListingCommands() {
     };
     using A = TViewAction;
     return {
-        view("mnuBrowseServer", "浏览服务器", "Ctrl+B", kConnection, true, Connected,
+        view("mnuBrowseServer", "浏览服务器(&B)", "Ctrl+B", kConnection, true, Connected,
              A::BrowseServer),
         view("mnuSaveAs", "远程目录另存为(&V)...", "", kConnection, true, HasListing,
              A::SaveListing),
         view("mnuPrint", "打印目录列表(&P)...", "Ctrl+P", kConnection, false, HasListing,
              A::PrintListing),
-        view("mnuFind", "查找(&F)...", "Ctrl+F", kEdit, true, ActivePaneHasRows, A::Find),
+        view("mnuFind", "查找(&E)...", "Ctrl+F", kEdit, true, ActivePaneHasRows, A::Find),
         view(
             "mnuFindNext", "查找下一个(&N)", "F3", kEdit, false,
             [](const TfrmMain& m) { return m.FindNextEnabled(); }, A::FindNext),
@@ -356,7 +356,7 @@ std::vector<TCommand> PreferenceAndListingCommands() {
             "CopyURLtoClipboard1", "复制网址到剪贴板(&U)", "", kEdit, true,
             [](const TfrmMain& m) { return !m.QuickFields().server.empty(); }, A::CopyUrl),
         view(
-            "popCopyURL", "复制文件网址(&L)", "", TCommandMenu::None, false,
+            "popCopyURL", "复制文件网址(&L)", "", kEdit, false,
             [](const TfrmMain& m) { return m.HasRemoteRowChosen(); }, A::CopyFileUrl, kRemotePopup),
         view("mnuRawDirectory", "原始目录列表(&W)", "", kView, true, HasListing, A::RawListing),
         view("mnuPreferences", "偏好设置(&F)...", "Ctrl+Shift+P", kView, true, Always,

@@ -31,7 +31,7 @@ TEST(BrowseServerWindow, BrowsesAndQueuesWhileTheMainSessionStaysAsItWas) {
 
     auto* browse = t.window.findChild<QAction*>("mnuBrowseServer");
     ASSERT_NE(browse, nullptr);
-    EXPECT_EQ(browse->text(), Utf8("浏览服务器"));
+    EXPECT_EQ(browse->text(), Utf8("浏览服务器(&B)"));
     EXPECT_EQ(browse->shortcut(), QKeySequence("Ctrl+B"));
     t.window.UpdateControls();
     for (QMenu* menu : t.window.findChildren<QMenu*>()) emit menu->aboutToShow();
