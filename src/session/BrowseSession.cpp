@@ -117,6 +117,7 @@ void TBrowseSession::Info(FtpInfo info, const std::string& addinfo) {
         case fiDisconnected:
             if (loggedIn_ && !quitting_) {
                 loggedIn_ = false;
+                disconnectReported_ = true;
                 Post([this] { listener_.ShowError("服务器断开."); });
             }
             break;
@@ -132,12 +133,13 @@ void TBrowseSession::Error(FtpError, const std::string& addinfo) {
 void TBrowseSession::Failed(const std::string& addinfo) {
     if (quitting_) return;
     if (!addinfo.empty()) ConsoleLine(addinfo, lcError);
-    const bool wasLoggedIn = loggedIn_;
     loggedIn_ = false;
     busy_ = false;
-    Post([this, wasLoggedIn] {
-        // A lost connection after the login has been reported as such already.
-        if (!wasLoggedIn || client_.Connected()) listener_.ShowError("无法浏览服务器");
+    // A connection lost after the login has been reported as such: one message is enough.
+    const bool reported = disconnectReported_;
+    disconnectReported_ = true;
+    Post([this, reported] {
+        if (!reported) listener_.ShowError("无法浏览服务器");
         client_.CloseSession();
         listener_.StatusChanged("");
     });
@@ -145,6 +147,7 @@ void TBrowseSession::Failed(const std::string& addinfo) {
 
 void TBrowseSession::LoggedInEvent() {
     loggedIn_ = true;
+    disconnectReported_ = false;
     listener_.StatusChanged("登录");
     List();
 }

@@ -105,6 +105,8 @@ class TBrowseSession {
     bool loggedIn_ = false;
     bool busy_ = false;
     bool quitting_ = false;
+    // The end of the connection has been told to the user.
+    bool disconnectReported_ = false;
     std::string viewedFile_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

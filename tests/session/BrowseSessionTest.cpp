@@ -4,6 +4,7 @@
 #include "session/BrowseSession.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <string>
@@ -128,6 +129,22 @@ TEST(BrowseSession, DoubleClickingAFileQueuesItForTheMainSession) {
     EXPECT_NE(f.Console().find("QUIT"), std::string::npos) << f.Console();
     EXPECT_EQ(f.s.main.State, ssIdle);
     EXPECT_TRUE(f.window.errors.empty());
+}
+
+TEST(BrowseSession, AConnectionLostAfterTheLoginIsReportedOnceInTheWindowOnly) {
+    QUILLON_REQUIRE_SERVER(Vsftpd());
+    BrowseFixture f;
+    ASSERT_TRUE(f.s.Connect(Vsftpd())) << f.s.Log();
+    f.Open();
+    ASSERT_TRUE(f.Ready()) << f.Console();
+    // The server's end goes away: the connection is cut under the session.
+    ASSERT_EQ(::shutdown(f.browse->Client().Handle(), SHUT_RDWR), 0);
+    ASSERT_TRUE(f.s.loop.RunUntil([&] { return !f.browse->LoggedIn(); }, 30000));
+    f.s.loop.RunUntil([] { return false; }, 300);
+    EXPECT_EQ(f.window.errors, std::vector<std::string>{"服务器断开."});
+    EXPECT_EQ(f.s.main.State, ssIdle) << "the main session goes on";
+    f.s.main.RefreshRemoteFromServer();
+    EXPECT_TRUE(f.s.Idle()) << f.s.Log();
 }
 
 TEST(BrowseSession, AServerThatRefusesTheBrowseLoginIsReportedInTheWindowOnly) {
