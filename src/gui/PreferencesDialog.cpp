@@ -420,7 +420,8 @@ void TfrmPref::CollectLists() {
     Settings& s = values_.settings;
     if (radDefault_->isChecked()) s.viewer.clear();
     s.fontName = FromQString(pnlFont_->font().family());
-    s.fontSize = pnlFont_->font().pointSize();
+    // A font sized in pixels has no point size; the stored size then stays as it was.
+    if (pnlFont_->font().pointSize() > 0) s.fontSize = pnlFont_->font().pointSize();
     s.skipList.clear();
     for (int i = 0; i < SkipList_->count(); ++i)
         s.skipList.push_back(FromQString(SkipList_->item(i)->text()));
