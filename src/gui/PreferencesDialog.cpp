@@ -184,6 +184,7 @@ void TfrmPref::AddTextBox(const TPreferenceControl& control, QBoxLayout* layout)
 
 QPushButton* TfrmPref::AddBrowseButton(QLineEdit* box, TPreferenceChooser kind, QBoxLayout* row) {
     auto* button = NamedButton("...", box->objectName() + "Browse", pages_);
+    button->setMaximumWidth(button->fontMetrics().horizontalAdvance("....") + 16);
     row->addWidget(button);
     connect(button, &QPushButton::clicked, this, Guarded([this, box, kind] {
                 const QString chosen = chooser_(kind, ChooserTitle(kind));
@@ -208,6 +209,7 @@ void TfrmPref::AddChoice(const TPreferenceControl& control, QBoxLayout* layout) 
     row->addWidget(caption);
     row->addWidget(list, 1);
     controls_[control.name] = list;
+    choiceRows_[control.name] = row;
     connect(list, &QComboBox::currentIndexChanged, this, Guarded([this] { UpdateEnabling(); }));
 }
 
@@ -360,7 +362,8 @@ void TfrmPref::AddSoundTests() {
         auto* wav = qobject_cast<QLineEdit*>(controls_[sound.wav]);
         QPushButton* test = NamedButton("!", sound.button, pages_);
         test->setToolTip(Utf8("试听"));
-        list->parentWidget()->layout()->addWidget(test);
+        test->setMaximumWidth(test->fontMetrics().horizontalAdvance("!!!!") + 16);
+        choiceRows_[sound.list]->addWidget(test);
         connect(test, &QPushButton::clicked, this, Guarded([this, list, wav] {
                     if (soundTest_) soundTest_(list->currentIndex(), FromQString(wav->text()));
                 }));

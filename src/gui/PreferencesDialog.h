@@ -74,6 +74,8 @@ class TfrmPref final : public QDialog {
     std::map<int, QBoxLayout*> pageLayouts_;
     std::map<std::pair<int, std::string>, QBoxLayout*> groupLayouts_;
     std::map<std::string, QWidget*> controls_;
+    // The row of each drop-down list, where a button beside it goes.
+    std::map<std::string, QBoxLayout*> choiceRows_;
     std::map<std::string, QButtonGroup*> radioGroups_;
     QRadioButton* radViewer_ = nullptr;
     QRadioButton* radDefault_ = nullptr;
