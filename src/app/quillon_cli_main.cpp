@@ -260,6 +260,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", message.c_str());
     };
     std::unique_ptr<ProgramFiles> files = ProgramFiles::Open(o.params, hooks);
+    files->ReportSettingsWriteFailures(hooks.showError);
     const bool interrupted = FileExists(files->DataDirectory() + kRestartFileName);
     if (o.target.empty() && o.queueFile.empty() && !(interrupted && o.answers.yes)) {
         std::fputs(kHelp, stderr);

@@ -895,9 +895,13 @@ void MainWindow::ApplySettings(const Settings& settings) {
         font.setFamily(ToQString(settings.fontName));
         if (settings.fontSize > 0) font.setPointSize(settings.fontSize);
     }
-    for (QWidget* widget : {static_cast<QWidget*>(localPane_), static_cast<QWidget*>(remotePane_),
-                            static_cast<QWidget*>(console_), static_cast<QWidget*>(statusBar())})
-        widget->setFont(font);
+    // Only a changed font is set again: setting it re-lays out every list and the log.
+    const QFont current = localPane_->font();
+    if (font.family() != current.family() || font.pointSize() != current.pointSize())
+        for (QWidget* widget :
+             {static_cast<QWidget*>(localPane_), static_cast<QWidget*>(remotePane_),
+              static_cast<QWidget*>(console_), static_cast<QWidget*>(statusBar())})
+            widget->setFont(font);
     for (QTreeView* pane : {localPane_, remotePane_}) {
         pane->header()->setHidden(settings.hideHeader);
         pane->setSelectionBehavior(settings.selectLine ? QAbstractItemView::SelectRows

@@ -22,6 +22,7 @@ class QSystemTrayIcon;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPrinter;
 class QPushButton;
 class QSplitter;
 class QToolBar;
@@ -172,6 +173,28 @@ class MainWindow final : public QMainWindow {
     static QString TrayTip(const QString& title);
     // The clipboard changed; copiedHere: while this program was the active one.
     void ClipboardChanged(bool copiedHere);
+    // ---- preferences, find, the listing outputs and the browse window (MainWindowListing.cpp)
+    // Shows the preferences; OK stores them and the program runs on them at once.
+    void ShowPreferences();
+    // The save dialog of the listing (an empty name: cancelled) and the print dialog (false:
+    // cancelled); tests replace the desktop's dialogs.
+    using SaveFileChooser =
+        std::function<QString(QWidget* parent, const QString& title, const QString& filter)>;
+    using PrintSetup = std::function<bool(QPrinter& printer)>;
+    void SetListingDialogs(SaveFileChooser save, PrintSetup print);
+    // Prints the last remote listing to printer, as text in the log's font at 12 points.
+    void PrintListingTo(QPrinter& printer);
+
+  private:
+    void RunListingAction(TViewAction action);
+    void FindInPane(bool next);
+    void CopyUrl(bool withFile);
+    void SaveListing();
+    void ShowRawListing();
+    void PrintListing();
+    void BrowseServer();
+    SaveFileChooser saveListingChooser_;
+    PrintSetup printSetup_;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -197,6 +197,7 @@ void MainWindow::RunViewAction(TViewAction action) {
             RestoreFromTray();
             break;
         default:
+            RunListingAction(action);
             break;
     }
 }

@@ -67,6 +67,17 @@ int main(int argc, char** argv) {
     controller.UseSettingsFile(&files->SettingsFile());
     controller.Start();
     window.RestoreLayout(files->SettingsFile(), files->FirstRun());
+    // A settings file that cannot be written is reported once, after the write that failed has
+    // returned; what was changed is written as soon as the file can be written again.
+    files->ReportSettingsWriteFailures([&window](const std::string& message) {
+        QTimer::singleShot(0, &window, [&window, message] {
+            QMessageBox::warning(&window, QApplication::applicationName(),
+                                 QString::fromStdString(message));
+        });
+    });
+    QTimer settingsRetry;
+    QObject::connect(&settingsRetry, &QTimer::timeout, [&files] { files->RetrySettingsWrites(); });
+    settingsRetry.start(30000);
     window.show();
     for (const std::string& message : startupErrors)
         QMessageBox::critical(&window, QApplication::applicationName(),

@@ -320,6 +320,12 @@ std::string IniFile::Serialize() const {
 }
 
 bool IniFile::WriteOut() {
+    bool written = TryWriteOut();
+    if (writeObserver_) writeObserver_(lastError_);
+    return written;
+}
+
+bool IniFile::TryWriteOut() {
     if (!readError_.empty()) {
         lastError_ = readError_ + " (left unchanged, so that nothing in it is lost)";
         return false;

@@ -13,6 +13,7 @@
 // user may edit it, so reads notice a changed file and reload); Buffered keeps changes in memory
 // until Flush() (sites.ini, stats.dat).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,6 +86,10 @@ class IniFile {
     // The text the file would be written with.
     std::string Serialize() const;
 
+    // Hears every attempt to write the file: the error text, empty when it was written.
+    using WriteObserver = std::function<void(const std::string& error)>;
+    void ObserveWrites(WriteObserver observer) { writeObserver_ = std::move(observer); }
+
   private:
     struct Line {
         std::string raw;  // original text; used as written while the line is unchanged
@@ -114,6 +119,7 @@ class IniFile {
     const Line* FindKey(const Section& section, std::string_view key) const;
     bool Changed();
     bool WriteOut();
+    bool TryWriteOut();
 
     std::string path_;
     Mode mode_;
@@ -125,6 +131,7 @@ class IniFile {
     FileStamp stamp_;
     mutable std::string lastError_;
     std::string readError_;
+    WriteObserver writeObserver_;
 };
 
 }  // namespace quillon

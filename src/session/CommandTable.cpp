@@ -358,6 +358,43 @@ std::vector<TCommand> SessionKeepingCommands() {
     };
 }
 
+// The preferences, find, the outputs of the last remote listing and the browse window; the view
+// shows their dialogs and windows.
+bool HasListing(const TfrmMain& main) {
+    return main.Connected() && !main.RemoteDirectory().empty();
+}
+
+std::vector<TCommand> PreferenceAndListingCommands() {
+    auto view = [](const char* name, const char* caption, const char* shortcut, TCommandMenu menu,
+                   bool separator, bool (*enabled)(const TfrmMain&), TViewAction action,
+                   unsigned char popups = 0) {
+        return TCommand{name,    caption, shortcut, menu,    separator, enabled,
+                        nullptr, action,  false,    nullptr, popups};
+    };
+    using A = TViewAction;
+    return {
+        view("mnuBrowseServer", "浏览服务器(&B)", "Ctrl+B", kConnection, true, Connected,
+             A::BrowseServer),
+        view("mnuSaveAs", "远程目录另存为(&V)...", "", kConnection, true, HasListing,
+             A::SaveListing),
+        view("mnuPrint", "打印目录列表(&P)...", "Ctrl+P", kConnection, false, HasListing,
+             A::PrintListing),
+        view("mnuFind", "查找(&E)...", "Ctrl+F", kEdit, true, ActivePaneHasRows, A::Find),
+        view(
+            "mnuFindNext", "查找下一个(&N)", "F3", kEdit, false,
+            [](const TfrmMain& m) { return m.FindNextEnabled(); }, A::FindNext),
+        view(
+            "CopyURLtoClipboard1", "复制网址到剪贴板(&U)", "", kEdit, true,
+            [](const TfrmMain& m) { return !m.QuickFields().server.empty(); }, A::CopyUrl),
+        view(
+            "popCopyURL", "复制文件网址(&L)", "", kEdit, false,
+            [](const TfrmMain& m) { return m.HasRemoteRowChosen(); }, A::CopyFileUrl, kRemotePopup),
+        view("mnuRawDirectory", "原始目录列表(&W)", "", kView, true, HasListing, A::RawListing),
+        view("mnuPreferences", "偏好设置(&F)...", "Ctrl+Shift+P", kOptions, false, Always,
+             A::Preferences),
+    };
+}
+
 std::vector<TCommand> AutomationCommands() {
     return {
         AutomationCommand(
@@ -381,9 +418,9 @@ std::vector<TCommand> AutomationCommands() {
 
 std::vector<TCommand> BuildTable() {
     std::vector<TCommand> table;
-    for (auto part :
-         {ConnectionCommands(), EditCommands(), ViewCommands(), QueueCommands(), SiteCommands(),
-          BookmarkCommands(), ConnectionMenuEnd(), SessionKeepingCommands(), AutomationCommands()})
+    for (auto part : {ConnectionCommands(), EditCommands(), ViewCommands(), QueueCommands(),
+                      SiteCommands(), BookmarkCommands(), PreferenceAndListingCommands(),
+                      ConnectionMenuEnd(), SessionKeepingCommands(), AutomationCommands()})
         table.insert(table.end(), part.begin(), part.end());
     return table;
 }

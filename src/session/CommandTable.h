@@ -72,6 +72,16 @@ enum class TViewAction {
     // The window goes into the notification area, and comes back from it.
     HideToTray,
     RestoreFromTray,
+    // The preferences dialog, find, the outputs of the remote listing and the browse window.
+    Preferences,
+    Find,
+    FindNext,
+    CopyUrl,
+    CopyFileUrl,
+    SaveListing,
+    RawListing,
+    PrintListing,
+    BrowseServer,
 };
 
 // A view action that shows or hides a part of the window (a checked menu item).

@@ -410,6 +410,41 @@ class TfrmMain {
     // The bookmark editor's OK: the site's bookmarks become exactly these, in this order.
     void BookmarksEdited(const std::string& site, const std::vector<Bookmark>& bookmarks);
 
+    // ---- preferences, find and the listing outputs ---------------------------------------------
+    // The settings record was read again (the preferences were confirmed): the session takes the
+    // changes at once, and the next connection starts from the new defaults.
+    void SettingsChanged();
+    // Finds text in the pane used last from its first row: the row found is focused and selected
+    // alone. False without a hit; find next is usable after a hit.
+    bool FindInPane(const std::string& text);
+    // Goes on after the focused row (the view's current row, -1 for none); without a further hit
+    // it says so and is no longer usable.
+    void FindNext(long focusedRow);
+    bool FindNextEnabled() const { return findNextEnabled_; }
+    // The FTP address of the current remote directory, or of the remote row fileRow in it (-1:
+    // the directory).
+    std::string CopyUrlText(long fileRow = -1) const;
+    // A remote row is selected whose address can be copied.
+    bool HasRemoteRowChosen() const;
+    // The raw lines of the last listing of the current remote directory.
+    std::vector<std::string> LastListing();
+    // The header of a saved (or printed) listing: now, the server and the remote directory.
+    std::string ListingHeader(bool printed) const;
+    // The browse window's rows (listed in browseDirectory) go to the queue as downloads into the
+    // current local folder.
+    void QueueBrowsedRows(const std::vector<TPaneRowData>& rows,
+                          const std::string& browseDirectory);
+    // What the window's title names the connection by: the site, else the host.
+    const std::string& ConnectionLabel() const { return displayName_; }
+    // The loop the session runs on; a second session (the browse window) runs on it too.
+    EventLoop& Loop() const { return loop_; }
+
+  private:
+    std::string findText_;
+    bool findNextEnabled_ = false;
+    void ShowFoundRow(bool remote, long row);
+
+  public:
     // ---- reporting --------------------------------------------------------------------------
     void LogLine(const std::string& text, int colour);
     // The lines the queue's file and editing functions report, errors in red.

@@ -25,6 +25,12 @@ void TfrmMain::QueueSelection(bool remote, const std::string& intoFolder) {
     AddToQueue(addition);
 }
 
+void TfrmMain::QueueBrowsedRows(const std::vector<TPaneRowData>& rows,
+                                const std::string& browseDirectory) {
+    AddToQueue(
+        quillon::AddSelectionToQueue(TQueuePane::Browse, rows, browseDirectory, localDirectory_));
+}
+
 void TfrmMain::TransferSelection(bool remote, const std::string& intoFolder, TOperationDone done) {
     if (State != ssIdle) return Refuse(done, "the session is not idle");
     QueueSelection(remote, intoFolder);

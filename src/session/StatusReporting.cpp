@@ -15,11 +15,9 @@ namespace quillon {
 
 void TfrmMain::LogLine(const std::string& text, int colour) {
     if (colour == lcHidden) return;
-    static constexpr TColor kColours[] = {clWindowText, Rgb(0, 128, 0), Rgb(0, 0, 128),
-                                          Rgb(255, 0, 0)};
     if (colour == lcError) entryError_ = text;
     std::string shown = EscapeAmpersands(text);
-    console_.AddLine(shown, kColours[colour >= 0 && colour <= 3 ? colour : 0]);
+    console_.AddLine(shown, LogTColor(colour));
     ui_.LogAppended(shown, colour);
 }
 

@@ -4,6 +4,12 @@
 
 namespace quillon {
 
+TColor LogTColor(int colour) {
+    static constexpr TColor kColours[] = {clWindowText, Rgb(0, 128, 0), Rgb(0, 0, 128),
+                                          Rgb(255, 0, 0)};
+    return kColours[colour >= 0 && colour <= 3 ? colour : 0];
+}
+
 StatusText ConnectionStatusText(int number, std::string_view server, int port,
                                 std::int64_t attempt) {
     std::string text;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/Text.h"
+#include "ui/ConsoleStore.h"
 
 namespace quillon {
 
@@ -17,6 +18,9 @@ enum LogColour : int {
     lcReply = 2,    // navy: lines received
     lcError = 3,    // red
 };
+
+// The console colour of a log colour (lcNormal for one out of range).
+TColor LogTColor(int colour);
 
 // Panel 0's text for a status number; number 12 (and unknown numbers) give no text, which leaves
 // the panel as it was (nullopt-like: `changes` is false).

@@ -11,6 +11,7 @@
 #include "platform/IniFile.h"
 #include "settings/FileTypeRegistration.h"
 #include "settings/Settings.h"
+#include "settings/SettingsWriteReport.h"
 #include "settings/WindowLayout.h"
 #include "sites/SiteStore.h"
 
@@ -61,6 +62,12 @@ class ProgramFiles {
 
     // After the preferences were written: the record is read again from the file.
     void ReloadSettings();
+    // Failures to write quillon.ini go to reporter from now on, once until a write works again;
+    // RetrySettingsWrites writes what is still only in memory.
+    void ReportSettingsWriteFailures(TSettingsWriteReport::Reporter reporter) {
+        settingsWrites_.Watch(settingsFile_, std::move(reporter));
+    }
+    bool RetrySettingsWrites() { return settingsWrites_.RetryPending(); }
 
     // The exit steps. saveInterruptedQueue saves a running site's queue to qfile.dat and returns
     // the site's name (empty when nothing was saved); the name goes to "Queue"/"Site". Then the
@@ -76,6 +83,7 @@ class ProgramFiles {
     bool firstRun_;
     std::vector<std::string> startupErrors_;
     IniFile settingsFile_;
+    TSettingsWriteReport settingsWrites_;
     SiteStore sites_;
     Settings settings_;
 };

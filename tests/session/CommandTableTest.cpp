@@ -125,6 +125,16 @@ const Rule kRules[] = {
     {"mnuCompleteHangupQuit", {true, true, true, true}},
     {"tryRestore", {true, true, true, true}},
     {"tryExit", {true, true, true, true}},
+    // No remote directory listed, no remote row selected, nothing found yet.
+    {"mnuBrowseServer", {false, false, true, true}},
+    {"mnuSaveAs", {false, false, false, false}},
+    {"mnuPrint", {false, false, false, false}},
+    {"mnuFind", {true, true, true, true}},
+    {"mnuFindNext", {false, false, false, false}},
+    {"CopyURLtoClipboard1", {true, true, true, true}},
+    {"popCopyURL", {false, false, false, false}},
+    {"mnuRawDirectory", {false, false, false, false}},
+    {"mnuPreferences", {true, true, true, true}},
     // The commands of quillon-cli, scripts and the inter-process channel.
     {"ConnectAndRunQueue", {true, false, false, false}},
     // A site-queue file says itself why it cannot load during a run.
