@@ -117,7 +117,11 @@ TEST(Reconnection, AbortDuringTheWaitEndsTheRunAndKeepsTheFileQueued) {
     EXPECT_EQ(s.main.State, ssDisconnected);
     EXPECT_TRUE(s.ui.Logged("重新连接中断"));
     ASSERT_EQ(s.main.Queue().Entries().size(), 1u) << "the file waits for a later run";
-    EXPECT_EQ(s.local.Read("c.bin").size(), 200000u) << "what came is kept for the resume";
+    // What came is kept for the resume (what was in flight at the reset never arrives).
+    const std::string kept = s.local.Read("c.bin");
+    EXPECT_GT(kept.size(), 0u);
+    EXPECT_LE(kept.size(), 200000u);
+    EXPECT_TRUE(ServedByFaultServer(remote).compare(0, kept.size(), kept) == 0);
     const size_t lines = s.ui.log.size();
     s.loop.RunUntil([] { return false; }, 1500);
     EXPECT_EQ(s.ui.log.size(), lines) << "nothing starts after the abort";
