@@ -329,6 +329,57 @@ std::vector<TCommand> BookmarkCommands() {
     };
 }
 
+// The file commands: remote ones while the session is idle, local ones while no transfer uses
+// the local folder.
+bool PaneFree(const TfrmMain& main) {
+    return main.ActivePaneRemote() ? main.State == ssIdle : !main.TransferInProgress();
+}
+
+bool PaneRowsChosen(const TfrmMain& main) {
+    return PaneFree(main) && main.HasChosenRows(main.ActivePaneRemote());
+}
+
+std::vector<TCommand> FileCommands() {
+    auto file = [](const char* name, const char* caption, const char* shortcut, bool separator,
+                   bool (*enabled)(const TfrmMain&), TStart start,
+                   unsigned char popups = kBothPopups) {
+        TCommand command{name, caption, shortcut, kEdit, separator, enabled, nullptr, kNone, false};
+        command.popups = popups;
+        return OperationCommand(command, start);
+    };
+    return {
+        file("popNewFold", "新建文件夹(&W)...", "", true, PaneFree,
+             [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                 m.NewFolder(std::move(done));
+             }),
+        file("popRename", "重命名(&R)...", "F2", false, PaneRowsChosen,
+             [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                 m.RenameFocused(std::move(done));
+             }),
+        file("popMove", "移动(&M)...", "", false, PaneRowsChosen,
+             [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                 m.MoveSelection(std::move(done));
+             }),
+        file("popDelete", "删除(&D)", "Del", false, PaneRowsChosen,
+             [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                 m.DeleteSelection(std::move(done));
+             }),
+        file("popChangeDir", "更改目录(&C)...", "", true, NotTransferring,
+             [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                 m.ChangeDirectoryPrompt(std::move(done));
+             }),
+        file(
+            "popCHMOD", "更改权限(&H)...", "", false,
+            [](const TfrmMain& m) { return m.ActivePaneRemote() && PaneRowsChosen(m); },
+            [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                m.ChangeModeOfSelection(std::move(done));
+            },
+            kRemotePopup),
+        {"popProperties", "属性(&O)", "Alt+Return", kEdit, false, Always, nullptr,
+         TViewAction::Properties, false, nullptr, kBothPopups},
+    };
+}
+
 template <int action>
 TCommand CompletionCommand(const char* name, const char* caption) {
     TCommand command = ControllerCommand(name, caption, kOptions, false, Always,
@@ -418,9 +469,10 @@ std::vector<TCommand> AutomationCommands() {
 
 std::vector<TCommand> BuildTable() {
     std::vector<TCommand> table;
-    for (auto part : {ConnectionCommands(), EditCommands(), ViewCommands(), QueueCommands(),
-                      SiteCommands(), BookmarkCommands(), PreferenceAndListingCommands(),
-                      ConnectionMenuEnd(), SessionKeepingCommands(), AutomationCommands()})
+    for (auto part :
+         {ConnectionCommands(), EditCommands(), ViewCommands(), QueueCommands(), FileCommands(),
+          SiteCommands(), BookmarkCommands(), PreferenceAndListingCommands(), ConnectionMenuEnd(),
+          SessionKeepingCommands(), AutomationCommands()})
         table.insert(table.end(), part.begin(), part.end());
     return table;
 }

@@ -72,6 +72,8 @@ enum class TViewAction {
     // The window goes into the notification area, and comes back from it.
     HideToTray,
     RestoreFromTray,
+    // The properties dialog of the focused row.
+    Properties,
     // The preferences dialog, find, the outputs of the remote listing and the browse window.
     Preferences,
     Find,

@@ -36,6 +36,7 @@
 #include "transfer/TransferProgress.h"
 #include "transfer/TransferWatch.h"
 #include "ui/ConsoleStore.h"
+#include "ui/FileProperties.h"
 #include "ui/ListingCache.h"
 #include "ui/LocalPane.h"
 #include "ui/Panes.h"
@@ -445,6 +446,32 @@ class TfrmMain {
     void ShowFoundRow(bool remote, long row);
 
   public:
+    // ---- file commands of the pane in use (FileCommands.cpp) -----------------------------------
+    // Each asks for what it needs (a name, a folder, a mode, a confirmation) and acts on the pane
+    // last used: on the server as an operation that lists the folder again at its end, on the
+    // local folder at once. done hears how it ended.
+    void NewFolder(TOperationDone done = {});
+    void RenameFocused(TOperationDone done = {});
+    void MoveSelection(TOperationDone done = {});
+    // The selection of a pane dropped on one of its own folder rows moves into that folder (asked
+    // first, with "ConfirmMove").
+    void MoveSelectionInto(bool remote, const std::string& folder, TOperationDone done = {});
+    void ChangeDirectoryPrompt(TOperationDone done = {});
+    // Remote rows are deleted on the server, folders with all they hold; local rows go to the
+    // trash, or with "DeleteOverride" are deleted for good (files only).
+    void DeleteSelection(TOperationDone done = {});
+    // Asks for a mode and gives it to every selected remote row (SITE CHMOD).
+    void ChangeModeOfSelection(TOperationDone done = {});
+    // The rows a file command acts on: the selection, or the focused row; never the parent row.
+    std::vector<std::string> ChosenNames(bool remote) const;
+    bool HasChosenRows(bool remote) const { return !ChosenNames(remote).empty(); }
+    // The properties of the focused row of the pane in use; nullopt after telling the user why
+    // there are none to show.
+    std::optional<TFileProperties> FocusedProperties();
+    // The properties dialog's OK with another mode for the file (a remote or a local one).
+    void ChangeMode(bool remote, const std::string& name, const std::string& mode,
+                    TOperationDone done = {});
+
     // ---- reporting --------------------------------------------------------------------------
     void LogLine(const std::string& text, int colour);
     // The lines the queue's file and editing functions report, errors in red.
@@ -521,6 +548,8 @@ class TfrmMain {
     friend class TDirectDownloadOperation;
     friend class TReconnectWaitOperation;
     friend class TReconnectOperation;
+    friend class TRemoteCommandsOperation;
+    friend class TRemoteDeleteOperation;
     TOperationStack& operations_ = session_.Operations;
     TPendingAction pendingAction_ = paNone;
     // Where a session goes when its outermost operation has ended.
@@ -534,6 +563,13 @@ class TfrmMain {
     void ChangeRemoteDirectory(TDirectoryMove move, const std::string& directory = {},
                                TOperationDone done = {});
     void FTPFtpQuit();
+    // The local side of the file commands.
+    void MoveLocalRows(const std::vector<std::string>& names, const std::string& folder,
+                       TOperationDone& done);
+    void DeleteLocalRows(const std::vector<std::string>& names, TOperationDone& done);
+    const TQuillListView& PaneView(bool remote) const {
+        return remote ? panes_.RemoteView : panes_.LocalView;
+    }
     // The connection was lost with a fatal error: the session waits to connect again (status, no
     // connection, the transfer display reset). waitForRedialler: the long wait.
     void EnterRestartPending(bool waitForRedialler);

@@ -24,6 +24,10 @@ enum class TEngineEvent : std::uint8_t {
     FileReceived,
     FileStored,
     RawCommandDone,
+    FileDeleted,
+    DirectoryRemoved,
+    FileRenamed,
+    ModeChanged,
 };
 const char* EngineEventName(TEngineEvent event);
 

@@ -26,6 +26,14 @@ const char* EngineEventName(TEngineEvent event) {
             return "file stored";
         case TEngineEvent::RawCommandDone:
             return "raw command done";
+        case TEngineEvent::FileDeleted:
+            return "file deleted";
+        case TEngineEvent::DirectoryRemoved:
+            return "directory removed";
+        case TEngineEvent::FileRenamed:
+            return "file renamed";
+        case TEngineEvent::ModeChanged:
+            return "mode changed";
     }
     return "?";
 }

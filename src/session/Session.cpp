@@ -16,6 +16,10 @@ TSession::TSession(EventLoop& loop) : Client(loop), Operations(loop) {
     Client.OnFileReceived = deliver(TEngineEvent::FileReceived);
     Client.OnFileStored = deliver(TEngineEvent::FileStored);
     Client.OnDirectoryCreated = deliver(TEngineEvent::DirectoryCreated);
+    Client.OnFileDeleted = deliver(TEngineEvent::FileDeleted);
+    Client.OnDirectoryDeleted = deliver(TEngineEvent::DirectoryRemoved);
+    Client.OnFileRenamed = deliver(TEngineEvent::FileRenamed);
+    Client.OnFileCHMOD = deliver(TEngineEvent::ModeChanged);
     Operations.OnTrace = [this](const std::string& line) { Client.WriteLog("operation " + line); };
 }
 
@@ -28,6 +32,10 @@ TSession::~TSession() {
     Client.OnFileReceived = nullptr;
     Client.OnFileStored = nullptr;
     Client.OnDirectoryCreated = nullptr;
+    Client.OnFileDeleted = nullptr;
+    Client.OnDirectoryDeleted = nullptr;
+    Client.OnFileRenamed = nullptr;
+    Client.OnFileCHMOD = nullptr;
 }
 
 }  // namespace quillon

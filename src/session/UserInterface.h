@@ -54,6 +54,12 @@ class TUserInterface {
                                           std::string& /*newName*/) {
         return TDuplicateChoice::Skip;
     }
+    // Asks for an existing local folder (title, the folder it opens in); nullopt when cancelled.
+    // Without anybody to ask, nothing is chosen.
+    virtual std::optional<std::string> ChooseFolder(const std::string& /*title*/,
+                                                    const std::string& /*start*/) {
+        return std::nullopt;
+    }
     // The server-message window: caption, option box text, kind (1 login, 0 directory), lines.
     virtual void ShowServerMessages(const std::string& caption, const std::string& optionText,
                                     int kind, const std::vector<std::string>& lines) = 0;

@@ -80,6 +80,7 @@ bool TRemotePane::AddListingLine(TFTPServerType type, std::string_view line,
                                  const TRemoteRowRules& rules) {
     if (!parser_.ParseListingLine(type, line, entry_)) return false;
     cache_.WriteLine(line);
+    if (OnEntryListed) OnEntryListed(entry_);
     auto row = RemoteRow(entry_, line, rules, Formats());
     if (!row) return true;
     if (row->ImageIndex == kImageFolder) ++Counts.Folders;

@@ -2,6 +2,7 @@
 // Filling the remote pane from a directory listing, as the lines arrive from the server or from
 // the listing cache. The session controller owns the FTP client and the session state; it passes
 // in what the rules need (server type, whether a transfer runs, the last command's outcome).
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ class TRemotePane {
                 const LocaleFormats* fmt = nullptr);
 
     TQuillListView& View() { return view_; }
+    // Hears every entry a listing names, whatever the rules show of it (a tree delete must see
+    // hidden rows too).
+    std::function<void(const TListingEntry& entry)> OnEntryListed;
     TPathBox PathBox;
     TPaneCounts Counts;
     // The current remote path with its trailing separator, set when a listing is finished.
