@@ -176,6 +176,10 @@ void MainWindow::RunViewAction(TViewAction action) {
         case TViewAction::AddCurrentSite:
             AddCurrentSite();
             break;
+        case TViewAction::SiteManager:
+        case TViewAction::EditCurrentSite:
+            OpenSiteManager(action == TViewAction::EditCurrentSite);
+            break;
         default:
             break;
     }

@@ -16,7 +16,9 @@
 #include "session/MainForm.h"
 #include "settings/FileTypeRegistration.h"
 #include "settings/History.h"
+#include "settings/OldSettingsMigration.h"
 #include "settings/ProgramFiles.h"
+#include "settings/StartAddress.h"
 #include "transfer/QueueFileFormat.h"
 #include "transfer/SiteQueueFile.h"
 
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
     hooks.executable = CurrentExecutablePath();
     // The window does not exist yet: start-up errors are shown once it does.
     hooks.showError = [&](const std::string& message) { startupErrors.push_back(message); };
+    hooks.importOldSettings = MigrateOldSettingsIfFound;
     std::unique_ptr<ProgramFiles> files = ProgramFiles::Open(params, hooks);
     Settings& settings = files->CurrentSettings();
     ConnectionHistory history(files->SettingsFile());
@@ -77,6 +80,10 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &window, [&controller, path = *file] {
             controller.Execute("RunQueueFile", {path, {}});
         });
+    // A site's desktop launcher and "新建窗口" start the program with the site or server to use.
+    else if (const std::optional<std::string> address = StartAddress(params))
+        QTimer::singleShot(0, &window,
+                           [&controller, text = *address] { controller.ConnectToSite(text, -1); });
 
     const int code = app.exec();
     SetExceptionReporter(nullptr);

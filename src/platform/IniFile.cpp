@@ -80,6 +80,13 @@ bool IniFile::Reload() {
     return readError_.empty();
 }
 
+IniFile IniFile::FromText(std::string_view text) {
+    IniFile file("", Mode::Buffered);
+    file.sections_.clear();
+    file.Parse(text);
+    return file;
+}
+
 void IniFile::Parse(std::string_view text) {
     sections_.push_back(Section{});
     size_t pos = 0;

@@ -37,6 +37,10 @@ class IniFile {
     // replacing it with what this run knows would lose everything it holds.
     const std::string& ReadError() const { return readError_; }
 
+    // A table read from text rather than from a file (an imported file, converted first); it is
+    // never written.
+    static IniFile FromText(std::string_view text);
+
     // Re-reads the file, dropping unflushed changes. A missing file loads as empty (no error); one
     // that cannot be read loads as empty too, with ReadError set.
     bool Reload();

@@ -57,6 +57,8 @@ enum class TViewAction {
     // Dialogs whose answer the window hands to the controller.
     EditBookmarks,
     AddCurrentSite,
+    SiteManager,
+    EditCurrentSite,
 };
 
 // A view action that shows or hides a part of the window (a checked menu item).

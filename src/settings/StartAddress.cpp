@@ -1,0 +1,25 @@
+#include "settings/StartAddress.h"
+
+#include "platform/Files.h"
+#include "platform/Text.h"
+
+namespace quillon {
+
+std::optional<std::string> StartAddress(const std::vector<std::string>& params) {
+    std::vector<std::string> collected;
+    for (const std::string& param : params)
+        if (!StartsWithTextAscii(param, "DATA=")) collected.push_back(param);
+    if (collected.empty()) return std::nullopt;
+    const std::string& first = collected.front();
+    if (first.empty() || first.find('=') != std::string::npos || first.front() == '+' ||
+        first.front() == '/' || FileExists(first) || DirectoryExists(first))
+        return std::nullopt;
+    std::string address;
+    for (const std::string& part : collected) {
+        if (!address.empty()) address += ' ';
+        address += part;
+    }
+    return address;
+}
+
+}  // namespace quillon
