@@ -600,5 +600,25 @@ TEST_F(SiteManagerTest, OddNamesAreStoredAndReadBackExactly) {
     }
 }
 
+TEST_F(SiteManagerTest, ADamagedSitesFileStaysUsableAndLosesNothing) {
+    const std::string junk = std::string("\x00\x01\xff binary junk\n", 16) + "[unclosed\n" +
+                             "=no key\n" + "truncated line without";
+    dir_.Write("sites.ini", "[_Groups_]\ng1=g\n[_g_]\ns1=good\ns2=missing\n[good]\nIP=h\n" + junk);
+    SiteStore damaged{dir_.File("sites.ini"), dir_.File("stats.dat")};
+    TSiteManager m(damaged, asker_, true, [] {});
+    m.Open();
+    EXPECT_EQ(m.Sites(), (std::vector<std::string>{"good", "missing"}));
+    EXPECT_EQ(m.CurrentSite(), "good");
+    m.SitesClicked({1});
+    EXPECT_EQ(m.Editor().server, "") << "a listed site without a section loads empty";
+    m.SitesClicked({0});
+    m.Edit(TSiteField::RemotePath, "/r");
+    m.Save();
+    EXPECT_EQ(damaged.ReadSite("good").remoteDir, "/r");
+    EXPECT_NE(SitesText().find("truncated line without"), std::string::npos)
+        << "lines the store does not understand are kept";
+    EXPECT_TRUE(asker_.errors.empty());
+}
+
 }  // namespace
 }  // namespace quillon::test
