@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/Guarded.h"
 #include "gui/QtText.h"
@@ -442,23 +443,52 @@ void TfrmSite::ShowState() {
     showing_ = false;
 }
 
+namespace {
+
+// Refills a list only when its names changed, so that typing elsewhere keeps its scroll position.
+template <class List>
+bool SameNames(const List* list, const std::vector<std::string>& names) {
+    if (list->count() != static_cast<int>(names.size())) return false;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemText(i) != ToQString(names[static_cast<size_t>(i)])) return false;
+    return true;
+}
+
+// The site list's items read like a combo box's, for SameNames.
+struct SiteListItems {
+    const QListWidget* list;
+    int count() const { return list->count(); }
+    QString itemText(int i) const { return list->item(i)->text(); }
+};
+
+}  // namespace
+
 void TfrmSite::ShowLists() {
     const TSiteManager& m = *manager_;
-    GroupList_->clear();
-    for (const auto& group : m.Groups()) GroupList_->addItem(ToQString(group));
+    if (!SameNames(GroupList_, m.Groups())) {
+        GroupList_->clear();
+        for (const auto& group : m.Groups()) GroupList_->addItem(ToQString(group));
+        moveMenu_->clear();
+        for (int i = 0; i < static_cast<int>(m.Groups().size()); ++i) {
+            QAction* target = moveMenu_->addAction(ToQString(EscapeAmpersands(m.Groups()[i])));
+            connect(target, &QAction::triggered, this,
+                    Guarded([this, i] { Act([i](TSiteManager& mm) { mm.MoveSites(i); }); }));
+        }
+    }
     GroupList_->setCurrentIndex(m.SelectedGroup());
-    SiteList_->clear();
-    for (const auto& site : m.Sites()) SiteList_->addItem(ToQString(site));
-    for (size_t row : m.SelectedSites()) SiteList_->item(static_cast<int>(row))->setSelected(true);
+    const SiteListItems items{SiteList_};
+    if (!SameNames(&items, m.Sites())) {
+        SiteList_->clear();
+        for (const auto& site : m.Sites()) SiteList_->addItem(ToQString(site));
+    }
+    for (int row = 0; row < SiteList_->count(); ++row) {
+        const bool selected = std::find(m.SelectedSites().begin(), m.SelectedSites().end(),
+                                        static_cast<size_t>(row)) != m.SelectedSites().end();
+        SiteList_->item(row)->setSelected(selected);
+    }
     if (!m.SelectedSites().empty())
         SiteList_->setCurrentRow(static_cast<int>(m.SelectedSites().front()),
                                  QItemSelectionModel::NoUpdate);
-    moveMenu_->clear();
-    for (int i = 0; i < static_cast<int>(m.Groups().size()); ++i) {
-        QAction* target = moveMenu_->addAction(ToQString(EscapeAmpersands(m.Groups()[i])));
-        connect(target, &QAction::triggered, this,
-                Guarded([this, i] { Act([i](TSiteManager& mm) { mm.MoveSites(i); }); }));
-    }
     siteMenu_->actions().back()->setEnabled(m.DeleteMenuEnabled());
 }
 

@@ -18,7 +18,7 @@
 #include "settings/History.h"
 #include "settings/OldSettingsMigration.h"
 #include "settings/ProgramFiles.h"
-#include "settings/StartAddress.h"
+#include "settings/StartArguments.h"
 #include "transfer/QueueFileFormat.h"
 #include "transfer/SiteQueueFile.h"
 
@@ -84,6 +84,12 @@ int main(int argc, char** argv) {
     else if (const std::optional<std::string> address = StartAddress(params))
         QTimer::singleShot(0, &window,
                            [&controller, text = *address] { controller.ConnectToSite(text, -1); });
+    // Files dropped on the program's launcher are queued; the user picks the site they go to.
+    else if (const std::vector<std::string> paths = StartUploadPaths(params); !paths.empty())
+        QTimer::singleShot(0, &window, [&controller, &window, &settings, paths] {
+            controller.Execute("QueueLocalPaths", {{}, paths});
+            if (settings.connectDrop) window.ChooseTargetSite();
+        });
 
     const int code = app.exec();
     SetExceptionReporter(nullptr);

@@ -135,11 +135,22 @@ TSiteImportResult ImportSiteText(SiteStore& store, std::string_view group, std::
     return result;
 }
 
-TSiteImportResult ImportSiteTextFile(SiteStore& store, std::string_view group,
-                                     const std::string& path) {
+namespace {
+
+// The file's text, converted, goes to import; a file that cannot be read imports nothing.
+template <class Import>
+TSiteImportResult ImportFile(const std::string& path, const Import& import) {
     TImportText file = ReadImportText(path);
     if (!file.error.empty()) return TSiteImportResult{0, 0, file.error};
-    return ImportSiteText(store, group, file.text);
+    return import(file.text);
+}
+
+}  // namespace
+
+TSiteImportResult ImportSiteTextFile(SiteStore& store, std::string_view group,
+                                     const std::string& path) {
+    return ImportFile(path,
+                      [&](const std::string& text) { return ImportSiteText(store, group, text); });
 }
 
 TSiteImportResult ImportOldSettings(SiteStore& store, std::string_view group, const IniFile& old) {
@@ -153,9 +164,9 @@ TSiteImportResult ImportOldSettings(SiteStore& store, std::string_view group, co
 
 TSiteImportResult ImportOldSettingsFile(SiteStore& store, std::string_view group,
                                         const std::string& path) {
-    TImportText file = ReadImportText(path);
-    if (!file.error.empty()) return TSiteImportResult{0, 0, file.error};
-    return ImportOldSettings(store, group, IniFile::FromText(file.text));
+    return ImportFile(path, [&](const std::string& text) {
+        return ImportOldSettings(store, group, IniFile::FromText(text));
+    });
 }
 
 std::string ImportCountsMessage(const TSiteImportResult& result) {

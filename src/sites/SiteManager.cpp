@@ -318,6 +318,11 @@ void TSiteManager::AddGroup() {
         asker_.Error("组名称不能包含下面的任意一个字符: ] [");
         return;
     }
+    // The group's list would share its section with that site.
+    if (store_.SiteExists("_" + *name + "_")) {
+        asker_.Error("组名称 \"" + *name + "\" 与站点 \"_" + *name + "_\" 冲突.");
+        return;
+    }
     LeaveSite();
     groups_.push_back(*name);
     SortNames(groups_);
@@ -338,8 +343,7 @@ void TSiteManager::DeleteGroup() {
     // Their statistics stay: a site of the same name may come back.
     for (const auto& site : store_.ReadGroupSites(group))
         if (!store_.HoldsStoreData(site)) store_.Sites().EraseSection(site);
-    store_.WriteGroupSites(group, {});
-    store_.Sites().EraseSection("_" + group + "_");
+    if (store_.WriteGroupSites(group, {})) store_.Sites().EraseSection("_" + group + "_");
     groups_.erase(groups_.begin() + group_);
     store_.WriteGroups(groups_);
     rebuildSitesMenu_();
@@ -477,17 +481,21 @@ void TSiteManager::MoveSites(int targetGroup) {
     const std::string& target = groups_[static_cast<size_t>(targetGroup)];
     std::vector<size_t> rows = selection_;
     std::sort(rows.begin(), rows.end());
-    for (size_t row : rows) store_.AppendGroupSite(target, sites_[row]);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+    // A site the target's list cannot take stays where it is.
+    std::vector<size_t> moved;
+    for (size_t row : rows)
+        if (store_.AppendGroupSite(target, sites_[row])) moved.push_back(row);
+    if (moved.empty()) return;
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it)
         sites_.erase(sites_.begin() + static_cast<std::ptrdiff_t>(*it));
     selection_.clear();
     WriteGroupSites();
-    std::vector<std::string> moved = store_.ReadGroupSites(target);
-    SortNames(moved);
-    store_.WriteGroupSites(target, moved);
+    std::vector<std::string> targetSites = store_.ReadGroupSites(target);
+    SortNames(targetSites);
+    store_.WriteGroupSites(target, targetSites);
     rebuildSitesMenu_();
     HideEditor();
-    LoadNear(rows.front());
+    LoadNear(moved.front());
 }
 
 void TSiteManager::Import(const std::string& path, int filter) {

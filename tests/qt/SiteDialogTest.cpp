@@ -141,7 +141,7 @@ TEST(SiteDialog, LeavingAChangedSiteAsksWithoutAutoSave) {
     dialog->show();
     TypeInto(Find<QLineEdit>(*dialog, "txtServer"), "x");
     auto* list = Find<QListWidget>(*dialog, "SiteList");
-    list->setCurrentRow(1);
+    list->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(d.asker.questions, std::vector<std::string>{"保存改变到当前站点吗 ?"});
     EXPECT_EQ(d.store.ReadSite("alpha").host, "a.example.com") << "No drops the edit";
     EXPECT_EQ(Find<QLineEdit>(*dialog, "txtServer")->text(), "b.example.com");
@@ -151,7 +151,7 @@ TEST(SiteDialog, ConnectClosesWithTheSiteAndKeepsTheSelection) {
     DialogStore d;
     auto dialog = d.Open();
     dialog->show();
-    Find<QListWidget>(*dialog, "SiteList")->setCurrentRow(1);
+    Find<QListWidget>(*dialog, "SiteList")->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
     Find<QPushButton>(*dialog, "btnConnect")->click();
     EXPECT_TRUE(dialog->Finished());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -183,7 +183,7 @@ TEST(SiteDialog, TheChooserShowsOnlyTheListsAndHandsBackTheTarget) {
         EXPECT_FALSE(dialog->findChild<QWidget*>(hidden)->isVisible()) << hidden;
     EXPECT_EQ(Find<QListWidget>(*dialog, "SiteList")->height(), 264);
     EXPECT_EQ(dialog->width(), 194);
-    Find<QListWidget>(*dialog, "SiteList")->setCurrentRow(1);
+    Find<QListWidget>(*dialog, "SiteList")->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
     ok->click();
     ASSERT_TRUE(dialog->Target());
     EXPECT_EQ(dialog->Target()->site, "beta");

@@ -4,8 +4,8 @@
 
 #include <sys/stat.h>
 
-#include "platform/PollEventLoop.h"
 #include "session/CommandTable.h"
+#include "session/ControllerWithSites.h"
 #include "session/ListingServer.h"
 #include "session/MainForm.h"
 #include "session/RecordingUi.h"
@@ -15,19 +15,10 @@
 namespace quillon::test {
 namespace {
 
-struct SiteMenuSession {
-    TempDir dir;
-    PollEventLoop loop;
-    RecordingUi ui;
-    Settings settings;
-    SiteStore sites{dir.File("sites.ini"), dir.File("stats.dat")};
-    TfrmMain main{loop, ui, settings, &sites, nullptr, dir.path() + "/"};
+struct SiteMenuSession : ControllerWithSites {
     FakeFtpServer server;
 
-    SiteMenuSession() {
-        main.Start();
-        settings.usePasv = true;
-    }
+    SiteMenuSession() { settings.usePasv = true; }
     // Connects to the stored site name (the site manager's Connect does this).
     void ConnectToStoredSite(const std::string& name) {
         ServeLoginAndListing(server, "/pub/", "");

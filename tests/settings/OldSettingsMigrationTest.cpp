@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/ProgramFiles.h"
-#include "settings/StartAddress.h"
+#include "settings/StartArguments.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -81,6 +81,23 @@ TEST(StartAddress, TheArgumentsThatNameAServerOrSite) {
         SCOPED_TRACE(c.params.empty() ? "(none)" : c.params.front());
         EXPECT_EQ(StartAddress(c.params), c.address);
     }
+}
+
+TEST(StartArguments, LocalFilesToUpload) {
+    TempDir dir;
+    const std::string file = dir.Write("a.txt", "x");
+    struct Case {
+        std::vector<std::string> params;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {{}, {}},
+        {{file, dir.path()}, {file, dir.path()}},
+        {{"DATA=" + dir.path(), file}, {file}},
+        {{file, dir.File("missing")}, {}},
+        {{"a.txt"}, {}},
+        {{"host"}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StartUploadPaths(c.params), c.paths);
 }
 
 }  // namespace
