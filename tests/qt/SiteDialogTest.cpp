@@ -236,5 +236,31 @@ TEST(SiteDialog, ALongSitesMenuShowsAsWholeColumns) {
     group->hide();
 }
 
+TEST(SiteDialog, FilesGivenAtStartGoToTheChosenSitesFolder) {
+    TestWindow t;
+    SiteRecord site;
+    site.host = "127.0.0.1";
+    site.port = "1";
+    site.remoteDir = "/drop/";
+    t.sites.WriteSite("target", site);
+    t.sites.WriteGroups({"g"});
+    t.sites.WriteGroupSites("g", {"target"});
+    t.main.QueueLocalPaths({t.dir.Write("up.txt", "x")});
+    ASSERT_EQ(t.main.Queue().Count(), 1u);
+    t.window.SetSiteDialogHook([](TfrmSite& dialog) {
+        Find<QListWidget>(dialog, "SiteList")
+            ->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        Find<QPushButton>(dialog, "btnAddGroup")->click();
+    });
+    EXPECT_TRUE(t.window.ChooseTargetSite());
+    EXPECT_EQ(t.main.PendingAction(), paSendQueue);
+    EXPECT_EQ(t.main.Engine().InitialDirectory, "/drop/");
+    EXPECT_EQ(t.main.QuickFields().server, "127.0.0.1");
+    t.window.SetSiteDialogHook(
+        [](TfrmSite& dialog) { Find<QPushButton>(dialog, "btnDeleteGroup")->click(); });
+    EXPECT_FALSE(t.window.ChooseTargetSite()) << "Cancel";
+    EXPECT_EQ(t.main.Queue().Count(), 1u) << "the uploads stay queued";
+}
+
 }  // namespace
 }  // namespace quillon::test

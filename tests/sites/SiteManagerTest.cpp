@@ -583,7 +583,7 @@ TEST_F(SiteManagerTest, StatisticsPageAndItsReset) {
 TEST_F(SiteManagerTest, OddNamesAreStoredAndReadBackExactly) {
     const std::string longName(300, 'n');
     for (const std::string& name :
-         {std::string("a&b"), std::string("站点 一"), longName, std::string("x\ty")}) {
+         {std::string("a&b"), std::string("站点 一"), longName, std::string("x!y")}) {
         SCOPED_TRACE(name.substr(0, 20));
         TSiteManager& m = Manager();
         m.Open();
@@ -598,6 +598,9 @@ TEST_F(SiteManagerTest, OddNamesAreStoredAndReadBackExactly) {
             listed = listed || site == name;
         EXPECT_TRUE(listed);
     }
+    asker_.inputs = {std::string("two\nlines")};
+    manager_->AddSite();
+    EXPECT_EQ(asker_.errors.back(), "站点名称不能包含控制字符 (例如换行).");
 }
 
 TEST_F(SiteManagerTest, ADamagedSitesFileStaysUsableAndLosesNothing) {
