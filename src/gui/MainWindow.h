@@ -41,6 +41,7 @@ class QueueItemModel;
 class ProgressPanel;
 class SiteStore;
 class TfrmMain;
+class TfrmSite;
 class TQuillListView;
 class TWinConsole;
 struct Settings;
@@ -92,9 +93,9 @@ class MainWindow final : public QMainWindow {
     QMenu* SitesPopupMenu() const { return groupMenu_; }
     void RebuildSitesMenu();
     // The site manager, on the current site with editCurrent ("编辑当前站点"); connects to the
-    // site it was left with. prepare sees the dialog before it is shown (tests answer it there).
+    // site it was left with. A hook sees each site dialog before it is shown (tests work it there).
     void OpenSiteManager(bool editCurrent);
-    using SiteDialogHook = std::function<void(class TfrmSite&)>;
+    using SiteDialogHook = std::function<void(TfrmSite&)>;
     void SetSiteDialogHook(SiteDialogHook hook) { siteDialogHook_ = std::move(hook); }
     // The target-site chooser for files given at start; true when a site was chosen.
     bool ChooseTargetSite();

@@ -90,6 +90,10 @@ int main(int argc, char** argv) {
             controller.Execute("QueueLocalPaths", {{}, paths});
             if (settings.connectDrop) window.ChooseTargetSite();
         });
+    // A plain start shows the site manager when asked to, unless a batch waits to be resumed.
+    else if (PlainStart(params) && settings.showSiteManager &&
+             files->SettingsFile().ReadString("Queue", "Site", "").empty())
+        QTimer::singleShot(0, &window, [&window] { window.OpenSiteManager(false); });
 
     const int code = app.exec();
     SetExceptionReporter(nullptr);

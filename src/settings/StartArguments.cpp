@@ -16,6 +16,13 @@ std::vector<std::string> Collected(const std::vector<std::string>& params) {
 
 }  // namespace
 
+bool PlainStart(const std::vector<std::string>& params) {
+    for (const std::string& param : Collected(params))
+        if (param.empty() || param.front() != '/' || FileExists(param) || DirectoryExists(param))
+            return false;
+    return true;
+}
+
 std::vector<std::string> StartUploadPaths(const std::vector<std::string>& params) {
     std::vector<std::string> paths = Collected(params);
     for (const std::string& path : paths)

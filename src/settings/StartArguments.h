@@ -13,6 +13,10 @@ namespace quillon {
 // file or folder (uploads, queue files). nullopt otherwise.
 std::optional<std::string> StartAddress(const std::vector<std::string>& params);
 
+// Nothing but DATA= (and switches such as "/nosplash") was given: a plain start, which may open
+// the site manager ("ShowSiteManager").
+bool PlainStart(const std::vector<std::string>& params);
+
 // The files and folders to upload: every argument but DATA=, when each is an absolute path of a
 // local file or folder; empty otherwise.
 std::vector<std::string> StartUploadPaths(const std::vector<std::string>& params);

@@ -100,5 +100,13 @@ TEST(StartArguments, LocalFilesToUpload) {
     for (const Case& c : cases) EXPECT_EQ(StartUploadPaths(c.params), c.paths);
 }
 
+TEST(StartArguments, APlainStart) {
+    TempDir dir;
+    EXPECT_TRUE(PlainStart({}));
+    EXPECT_TRUE(PlainStart({"DATA=" + dir.path(), "/nosplash"}));
+    EXPECT_FALSE(PlainStart({"host"}));
+    EXPECT_FALSE(PlainStart({dir.path()}));
+}
+
 }  // namespace
 }  // namespace quillon::test
