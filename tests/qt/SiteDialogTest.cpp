@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -260,6 +261,50 @@ TEST(SiteDialog, FilesGivenAtStartGoToTheChosenSitesFolder) {
         [](TfrmSite& dialog) { Find<QPushButton>(dialog, "btnDeleteGroup")->click(); });
     EXPECT_FALSE(t.window.ChooseTargetSite()) << "Cancel";
     EXPECT_EQ(t.main.Queue().Count(), 1u) << "the uploads stay queued";
+}
+
+TEST(SiteDialog, TheSiteListsMenuMovesAndDeletes) {
+    DialogStore d;
+    d.store.WriteGroups({"g", "h"});
+    auto dialog = d.Open();
+    dialog->show();
+    auto* menu = dialog->findChild<QMenu*>("SiteMenu");
+    ASSERT_NE(menu, nullptr);
+    auto* move = dialog->findChild<QMenu*>("mnuMoveTo");
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->title(), Utf8("移到"));
+    ASSERT_EQ(move->actions().size(), 2);
+    EXPECT_EQ(move->actions()[1]->text(), "h");
+    auto* remove = dialog->findChild<QAction*>("mnuDeleteSite");
+    EXPECT_EQ(remove->text(), Utf8("删除"));
+    EXPECT_TRUE(remove->isEnabled());
+    move->actions()[1]->trigger();
+    EXPECT_EQ(d.store.ReadGroupSites("h"), std::vector<std::string>{"alpha"});
+    EXPECT_EQ(Find<QListWidget>(*dialog, "SiteList")->count(), 1);
+    d.asker.confirmations = {true};
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(Find<QListWidget>(*dialog, "SiteList"), &del);
+    EXPECT_EQ(d.asker.questions.back(), "从数据库移除站点吗 ?");
+    EXPECT_EQ(Find<QListWidget>(*dialog, "SiteList")->count(), 0);
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_FALSE(Find<QTabWidget>(*dialog, "tabSiteInfo")->isVisible());
+}
+
+TEST(SiteDialog, ShiftCtrlAndTheRightButtonShowThePassword) {
+    DialogStore d;
+    auto dialog = d.Open();
+    dialog->show();
+    auto* password = Find<QLineEdit>(*dialog, "txtPassword");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    const QPointF at(2, 2);
+    QMouseEvent plain(QEvent::MouseButtonPress, at, password->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::ShiftModifier);
+    QApplication::sendEvent(password, &plain);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password) << "Shift alone is not enough";
+    QMouseEvent both(QEvent::MouseButtonPress, at, password->mapToGlobal(at), Qt::RightButton,
+                     Qt::RightButton, Qt::ShiftModifier | Qt::ControlModifier);
+    QApplication::sendEvent(password, &both);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
 }
 
 }  // namespace
