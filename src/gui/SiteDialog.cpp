@@ -100,8 +100,9 @@ void ShowText(QLineEdit* box, const std::string& text) {
 }
 
 std::pair<QString, int> ChooseImportFile(QWidget* parent) {
-    const QString text = Text("文本文档(*.txt) (*.txt)");
-    const QString old = Text("Quillon 1.X 文件(Quillon.ini) (quillon.ini)");
+    // The patterns are the names' bracketed ends; Qt's own dialog matches them without case.
+    const QString text = Text("文本文档(*.txt)");
+    const QString old = Text("Quillon 1.X 文件(Quillon.ini)");
     QFileDialog dialog(parent);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix("txt");

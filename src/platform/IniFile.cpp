@@ -66,6 +66,14 @@ bool IniFile::Reload() {
     lastError_.clear();
     readError_.clear();
     stamp_ = StampOnDisk();
+    // A file this large is no settings or sites file (a mistake, or damage): reading it would only
+    // fill the memory, and writing this run's view over it would lose it.
+    if (stamp_.size > kMaxIniFileSize) {
+        readError_ = "无法读取 " + path_ + ": 文件太大 (" + std::to_string(stamp_.size) + " 字节)";
+        lastError_ = readError_;
+        Parse("");
+        return false;
+    }
     bool read = ReadWholeFile(path_, text);
     int error = errno;
     if (!read) text.clear();

@@ -21,6 +21,9 @@
 
 namespace quillon {
 
+// Larger files are refused as unreadable (ReadError), never loaded or overwritten.
+inline constexpr std::int64_t kMaxIniFileSize = 64 * 1024 * 1024;
+
 class IniFile {
   public:
     enum class Mode { WriteThrough, Buffered };

@@ -7,6 +7,7 @@
 #include "platform/PasswordScramble.h"
 #include "sites/ScriptedAsker.h"
 #include "support/TempDir.h"
+#include "support/UnreadableFile.h"
 
 namespace quillon::test {
 namespace {
@@ -621,6 +622,28 @@ TEST_F(SiteManagerTest, ADamagedSitesFileStaysUsableAndLosesNothing) {
     EXPECT_NE(SitesText().find("truncated line without"), std::string::npos)
         << "lines the store does not understand are kept";
     EXPECT_TRUE(asker_.errors.empty());
+}
+
+TEST_F(SiteManagerTest, AnUnreadableSitesFileIsNeverOverwritten) {
+    for (Unreadable how : kEveryUnreadable) {
+        SCOPED_TRACE(Describe(how));
+        TempDir dir;
+        const std::string path = dir.File("sites.ini");
+        if (!MakeUnreadable(path, how, "[_Groups_]\ng1=g\n")) continue;
+        const std::string before = DiskState(path);
+        SiteStore store{path, dir.File("stats.dat")};
+        ScriptedAsker asker;
+        TSiteManager m(store, asker, true, [] {});
+        m.Open();
+        EXPECT_EQ(m.Groups(), std::vector<std::string>{"我的服务器"}) << "usable all the same";
+        asker.inputs = {std::string("new")};
+        m.AddSite();
+        ASSERT_EQ(asker.errors.size(), 1u);
+        EXPECT_EQ(asker.errors[0].rfind("无法保存站点 \"new\": 无法读取 " + path, 0), 0u)
+            << asker.errors[0];
+        m.Close();
+        EXPECT_EQ(DiskState(path), before);
+    }
 }
 
 }  // namespace
