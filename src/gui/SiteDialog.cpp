@@ -228,6 +228,9 @@ QWidget* TfrmSite::BuildGeneralPage() {
     btnRename_->setToolTip(Text("重命名站点"));
     connect(btnRename_, &QPushButton::clicked, this,
             Guarded([this] { Act([](TSiteManager& m) { m.RenameSite(); }); }));
+    // A small button beside its box, as wide as its text.
+    const int small = btnRename_->fontMetrics().horizontalAdvance("...") * 3;
+    btnRename_->setMaximumWidth(small);
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(txtSiteName_, 1);
     nameRow->addWidget(btnRename_);
@@ -258,6 +261,7 @@ QWidget* TfrmSite::BuildGeneralPage() {
     btnBrowse_ = new QPushButton(Text("..."), this);
     btnBrowse_->setObjectName("btnBrowse");
     btnBrowse_->setAccessibleName(Text("选择本地路径"));
+    btnBrowse_->setMaximumWidth(small);
     connect(btnBrowse_, &QPushButton::clicked, this, Guarded([this] { BrowseLocalPath(); }));
     auto* localRow = new QHBoxLayout;
     localRow->addWidget(txtLocalPath_, 1);
