@@ -307,5 +307,33 @@ TEST(SiteDialog, ShiftCtrlAndTheRightButtonShowThePassword) {
     EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
 }
 
+TEST(SiteDialog, EditCurrentSiteOpensTheManagerOnIt) {
+    TestWindow t;
+    SiteRecord site;
+    site.host = "127.0.0.1";
+    site.port = "1";
+    t.sites.WriteSite("first", site);
+    t.sites.WriteSite("there", site);
+    t.sites.WriteGroups({"a", "b"});
+    t.sites.WriteGroupSites("a", {"first"});
+    t.sites.WriteGroupSites("b", {"there"});
+    t.main.ConnectToSite("there", 1);
+    ASSERT_EQ(t.main.CurrentSite(), "there");
+    QAction* edit = t.window.findChild<QAction*>("mnuEditSite");
+    t.window.findChild<QMenu*>("mnuSites")->aboutToShow();
+    ASSERT_TRUE(edit->isEnabled());
+    std::string shown;
+    int group = -1;
+    t.window.SetSiteDialogHook([&](TfrmSite& dialog) {
+        shown = dialog.Manager().CurrentSite();
+        group = dialog.Manager().SelectedGroup();
+        EXPECT_TRUE(Find<QPushButton>(dialog, "btnDeleteSite")->isEnabled());
+        Find<QPushButton>(dialog, "btnExit")->click();
+    });
+    edit->trigger();
+    EXPECT_EQ(shown, "there");
+    EXPECT_EQ(group, 1);
+}
+
 }  // namespace
 }  // namespace quillon::test
