@@ -35,6 +35,24 @@ void TypeInto(QWidget* box, const QString& text) {
     }
 }
 
+// Stores groups of sites whose server is never there (port 1 of this machine): a connect to one
+// fails at once. remoteDir: every site's remote folder.
+void StoreUnreachableSites(
+    SiteStore& store, const std::vector<std::pair<std::string, std::vector<std::string>>>& groups,
+    const std::string& remoteDir = "") {
+    SiteRecord site;
+    site.host = "127.0.0.1";
+    site.port = "1";
+    site.remoteDir = remoteDir;
+    std::vector<std::string> names;
+    for (const auto& [group, sites] : groups) {
+        names.push_back(group);
+        for (const auto& name : sites) store.WriteSite(name, site);
+        store.WriteGroupSites(group, sites);
+    }
+    store.WriteGroups(names);
+}
+
 struct DialogStore {
     TempDir dir;
     SiteStore store{dir.File("sites.ini"), dir.File("stats.dat")};
@@ -194,12 +212,7 @@ TEST(SiteDialog, TheChooserShowsOnlyTheListsAndHandsBackTheTarget) {
 
 TEST(SiteDialog, TheManagerFromTheMenuConnectsToTheSiteLeftWith) {
     TestWindow t;
-    SiteRecord site;
-    site.host = "127.0.0.1";
-    site.port = "1";  // nothing listens: the connect fails at once
-    t.sites.WriteSite("there", site);
-    t.sites.WriteGroups({"g"});
-    t.sites.WriteGroupSites("g", {"there"});
+    StoreUnreachableSites(t.sites, {{"g", {"there"}}});
     bool shown = false;
     t.window.SetSiteDialogHook([&](TfrmSite& dialog) {
         shown = true;
@@ -239,13 +252,7 @@ TEST(SiteDialog, ALongSitesMenuShowsAsWholeColumns) {
 
 TEST(SiteDialog, FilesGivenAtStartGoToTheChosenSitesFolder) {
     TestWindow t;
-    SiteRecord site;
-    site.host = "127.0.0.1";
-    site.port = "1";
-    site.remoteDir = "/drop/";
-    t.sites.WriteSite("target", site);
-    t.sites.WriteGroups({"g"});
-    t.sites.WriteGroupSites("g", {"target"});
+    StoreUnreachableSites(t.sites, {{"g", {"target"}}}, "/drop/");
     t.main.QueueLocalPaths({t.dir.Write("up.txt", "x")});
     ASSERT_EQ(t.main.Queue().Count(), 1u);
     t.window.SetSiteDialogHook([](TfrmSite& dialog) {
@@ -309,14 +316,7 @@ TEST(SiteDialog, ShiftCtrlAndTheRightButtonShowThePassword) {
 
 TEST(SiteDialog, EditCurrentSiteOpensTheManagerOnIt) {
     TestWindow t;
-    SiteRecord site;
-    site.host = "127.0.0.1";
-    site.port = "1";
-    t.sites.WriteSite("first", site);
-    t.sites.WriteSite("there", site);
-    t.sites.WriteGroups({"a", "b"});
-    t.sites.WriteGroupSites("a", {"first"});
-    t.sites.WriteGroupSites("b", {"there"});
+    StoreUnreachableSites(t.sites, {{"a", {"first"}}, {"b", {"there"}}});
     t.main.ConnectToSite("there", 1);
     ASSERT_EQ(t.main.CurrentSite(), "there");
     QAction* edit = t.window.findChild<QAction*>("mnuEditSite");
