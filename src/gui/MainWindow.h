@@ -43,6 +43,7 @@ class QueueItemModel;
 class ProgressPanel;
 class SiteStore;
 class TfrmMain;
+class TfrmSite;
 class TQuillListView;
 class TWinConsole;
 struct Settings;
@@ -93,6 +94,13 @@ class MainWindow final : public QMainWindow {
     // The groups-and-sites menu of the "FTP 服务器" button, as sites.ini holds it now.
     QMenu* SitesPopupMenu() const { return groupMenu_; }
     void RebuildSitesMenu();
+    // The site manager, on the current site with editCurrent ("编辑当前站点"); connects to the
+    // site it was left with. A hook sees each site dialog before it is shown (tests work it there).
+    void OpenSiteManager(bool editCurrent);
+    using SiteDialogHook = std::function<void(TfrmSite&)>;
+    void SetSiteDialogHook(SiteDialogHook hook) { siteDialogHook_ = std::move(hook); }
+    // The target-site chooser for files given at start; true when a site was chosen.
+    bool ChooseTargetSite();
     // The bookmark menu, with its items for the session as it is (as each time it opens).
     QMenu* BookmarksMenu() const { return bookmarksMenu_; }
     void PrepareBookmarksMenu();
@@ -303,6 +311,7 @@ class MainWindow final : public QMainWindow {
     QMenu* localMenu_ = nullptr;
     QMenu* remoteMenu_ = nullptr;
     QMenu* groupMenu_ = nullptr;
+    SiteDialogHook siteDialogHook_;
     QMenu* bookmarksMenu_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     std::vector<std::pair<const TCommand*, QAction*>> commandActions_;

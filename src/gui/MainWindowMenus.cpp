@@ -196,6 +196,10 @@ void MainWindow::RunViewAction(TViewAction action) {
         case TViewAction::RestoreFromTray:
             RestoreFromTray();
             break;
+        case TViewAction::SiteManager:
+        case TViewAction::EditCurrentSite:
+            OpenSiteManager(action == TViewAction::EditCurrentSite);
+            break;
         default:
             RunListingAction(action);
             break;

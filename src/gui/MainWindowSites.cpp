@@ -1,14 +1,13 @@
 // The "FTP 服务器" button and its menu of groups and sites: one click connects to a site.
 #include <QAction>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 
 #include "gui/Guarded.h"
 #include "gui/MainWindow.h"
 #include "gui/QtText.h"
+#include "gui/SiteDialog.h"
 #include "gui/SiteGroupDialog.h"
 #include "platform/Text.h"
 #include "session/MainForm.h"
@@ -32,14 +31,12 @@ void MainWindow::RebuildSitesMenu() {
     for (QMenu* group : groupMenu_->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
         group->deleteLater();
     groupMenu_->clear();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int perColumn = ItemsPerMenuColumn(screen ? screen->geometry().height() : 768,
-                                             menuBar()->sizeHint().height());
     for (const TSitesMenuGroup& group : controller_->SitesMenu()) {
         // A group name is shown as it is, "&" included.
         QMenu* submenu = groupMenu_->addMenu(ToQString(EscapeAmpersands(group.caption)));
+        // A menu taller than the screen is laid out in columns by Qt itself, each as high as
+        // the screen allows; a bar of our own would only split a column.
         for (std::size_t k = 0; k < group.siteCaptions.size(); ++k) {
-            if (StartsMenuColumn(k, perColumn)) submenu->addSeparator();
             QAction* site = submenu->addAction(ToQString(group.siteCaptions[k]));
             const int position = group.position;
             connect(site, &QAction::triggered, this, Guarded([this, site, position] {
@@ -60,6 +57,37 @@ void MainWindow::AddCurrentSite() {
         },
         this);
     if (dialog.exec() == QDialog::Accepted) RebuildSitesMenu();
+}
+
+void MainWindow::OpenSiteManager(bool editCurrent) {
+    SiteStore* store = controller_->Sites();
+    if (!store) return;
+    TfrmSite dialog(
+        *store, settings_->autoSave, [this] { RebuildSitesMenu(); }, TfrmSite::Mode::Manage,
+        nullptr, this);
+    if (editCurrent) {
+        dialog.Manager().ShowSite(controller_->SiteGroupPosition(), controller_->CurrentSite());
+        dialog.ShowState();
+    }
+    if (siteDialogHook_) siteDialogHook_(dialog);
+    if (!dialog.Finished()) dialog.exec();
+    controller_->SiteManagerClosed();
+    if (dialog.SiteToConnect())
+        controller_->ConnectToSite(*dialog.SiteToConnect(), dialog.Manager().SelectedGroup());
+    UpdateControls();
+}
+
+bool MainWindow::ChooseTargetSite() {
+    SiteStore* store = controller_->Sites();
+    if (!store) return false;
+    TfrmSite dialog(
+        *store, settings_->autoSave, [] {}, TfrmSite::Mode::ChooseTarget, nullptr, this);
+    if (siteDialogHook_) siteDialogHook_(dialog);
+    if (!dialog.Finished()) dialog.exec();
+    if (!dialog.Target()) return false;
+    controller_->UploadToChosenSite(dialog.Target()->site, dialog.Target()->remoteDirectory);
+    UpdateControls();
+    return true;
 }
 
 }  // namespace quillon

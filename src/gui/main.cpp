@@ -16,7 +16,9 @@
 #include "session/MainForm.h"
 #include "settings/FileTypeRegistration.h"
 #include "settings/History.h"
+#include "settings/OldSettingsMigration.h"
 #include "settings/ProgramFiles.h"
+#include "settings/StartArguments.h"
 #include "transfer/QueueFileFormat.h"
 #include "transfer/SiteQueueFile.h"
 
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
     hooks.executable = CurrentExecutablePath();
     // The window does not exist yet: start-up errors are shown once it does.
     hooks.showError = [&](const std::string& message) { startupErrors.push_back(message); };
+    hooks.importOldSettings = MigrateOldSettingsIfFound;
     std::unique_ptr<ProgramFiles> files = ProgramFiles::Open(params, hooks);
     Settings& settings = files->CurrentSettings();
     ConnectionHistory history(files->SettingsFile());
@@ -88,6 +91,20 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &window, [&controller, path = *file] {
             controller.Execute("RunQueueFile", {path, {}});
         });
+    // A site's desktop launcher and "新建窗口" start the program with the site or server to use.
+    else if (const std::optional<std::string> address = StartAddress(params))
+        QTimer::singleShot(0, &window,
+                           [&controller, text = *address] { controller.ConnectToSite(text, -1); });
+    // Files dropped on the program's launcher are queued; the user picks the site they go to.
+    else if (const std::vector<std::string> paths = StartUploadPaths(params); !paths.empty())
+        QTimer::singleShot(0, &window, [&controller, &window, &settings, paths] {
+            controller.Execute("QueueLocalPaths", {{}, paths});
+            if (settings.connectDrop) window.ChooseTargetSite();
+        });
+    // A plain start shows the site manager when asked to, unless a batch waits to be resumed.
+    else if (PlainStart(params) && settings.showSiteManager &&
+             files->SettingsFile().ReadString("Queue", "Site", "").empty())
+        QTimer::singleShot(0, &window, [&window] { window.OpenSiteManager(false); });
 
     const int code = app.exec();
     SetExceptionReporter(nullptr);

@@ -66,6 +66,14 @@ bool IniFile::Reload() {
     lastError_.clear();
     readError_.clear();
     stamp_ = StampOnDisk();
+    // A file this large is no settings or sites file (a mistake, or damage): reading it would only
+    // fill the memory, and writing this run's view over it would lose it.
+    if (stamp_.size > kMaxIniFileSize) {
+        readError_ = "无法读取 " + path_ + ": 文件太大 (" + std::to_string(stamp_.size) + " 字节)";
+        lastError_ = readError_;
+        Parse("");
+        return false;
+    }
     bool read = ReadWholeFile(path_, text);
     int error = errno;
     if (!read) text.clear();
@@ -78,6 +86,13 @@ bool IniFile::Reload() {
     }
     Parse(text);
     return readError_.empty();
+}
+
+IniFile IniFile::FromText(std::string_view text) {
+    IniFile file("", Mode::Buffered);
+    file.sections_.clear();
+    file.Parse(text);
+    return file;
 }
 
 void IniFile::Parse(std::string_view text) {

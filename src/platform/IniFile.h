@@ -22,6 +22,9 @@
 
 namespace quillon {
 
+// Larger files are refused as unreadable (ReadError), never loaded or overwritten.
+inline constexpr std::int64_t kMaxIniFileSize = 64 * 1024 * 1024;
+
 class IniFile {
   public:
     enum class Mode { WriteThrough, Buffered };
@@ -37,6 +40,10 @@ class IniFile {
     // when it was read or does not exist. Such a file is never written until a reload reads it:
     // replacing it with what this run knows would lose everything it holds.
     const std::string& ReadError() const { return readError_; }
+
+    // A table read from text rather than from a file (an imported file, converted first); it is
+    // never written.
+    static IniFile FromText(std::string_view text);
 
     // Re-reads the file, dropping unflushed changes. A missing file loads as empty (no error); one
     // that cannot be read loads as empty too, with ReadError set.

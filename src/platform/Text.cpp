@@ -113,6 +113,19 @@ void AppendOctalEscape(std::string& out, unsigned char c) {
 
 }  // namespace
 
+bool IsUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t length = Utf8SequenceLength(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
 std::string EscapeForTerminal(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -34,6 +34,9 @@ std::optional<int> ParseInt32(std::string_view text);
 // move the cursor, retitle the window or hide text, and every name can still be told apart.
 std::string EscapeForTerminal(std::string_view text);
 
+// The whole text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsUtf8(std::string_view text);
+
 // Menus, labels and the log take "&" for an accelerator: EscapeAmpersands doubles every "&" so a
 // text shows as itself; UnescapeAmpersands turns each doubled "&" back into one.
 std::string EscapeAmpersands(std::string_view text);

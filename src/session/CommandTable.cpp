@@ -66,7 +66,7 @@ bool NoListingUnderWay(const TfrmMain& main) {
 }
 
 bool CanSaveLocalDir(const TfrmMain& main) {
-    return !main.QuickFields().server.empty() && !main.CurrentSite().empty();
+    return main.CurrentSiteCommandsUsable();
 }
 
 bool CanSaveRemoteDir(const TfrmMain& main) {
@@ -310,13 +310,21 @@ std::vector<TCommand> QueueCommands() {
 
 std::vector<TCommand> SiteCommands() {
     return {
-        {"mnuAddSite", "添加当前站点(&A)", "F8", kSites, false,
+        {"mnuSiteManager", "站点管理器(&M)", "F4", kSites, false, Always, nullptr,
+         TViewAction::SiteManager, false},
+        {"mnuAddSite", "添加当前站点(&A)", "F8", kSites, true,
          [](const TfrmMain& m) { return m.CanAddCurrentSite(); }, nullptr,
          TViewAction::AddCurrentSite, false},
+        {"mnuEditSite", "编辑当前站点(&E)", "", kSites, false, CanSaveLocalDir, nullptr,
+         TViewAction::EditCurrentSite, false},
+        {"mnuCreateShortcut", "创建快捷方式(&S)", "", kSites, false, CanSaveLocalDir,
+         [](TfrmMain& m) { m.CreateSiteShortcut(); }, kNone, false},
         {"mnuSaveLocalDir", "保存本地路径(&L)", "F6", kSites, true, CanSaveLocalDir,
          [](TfrmMain& m) { m.SaveLocalDirectory(); }, kNone, false},
         {"mnuSaveRemoteDir", "保存远程路径(&R)", "F7", kSites, false, CanSaveRemoteDir,
          [](TfrmMain& m) { m.SaveRemoteDirectory(); }, kNone, false},
+        {"mnuNewWindow", "新建窗口(&N)", "Ctrl+N", kSites, true, Always,
+         [](TfrmMain& m) { m.OpenNewWindow(); }, kNone, false},
     };
 }
 

@@ -84,6 +84,8 @@ enum class TViewAction {
     RawListing,
     PrintListing,
     BrowseServer,
+    SiteManager,
+    EditCurrentSite,
 };
 
 // A view action that shows or hides a part of the window (a checked menu item).

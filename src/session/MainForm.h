@@ -396,7 +396,37 @@ class TfrmMain {
     // The current folders kept as the current site's start folders (in memory until flushed).
     void SaveLocalDirectory();
     void SaveRemoteDirectory();
+    // The site store the site manager edits; null without a data directory.
+    SiteStore* Sites() { return sites_; }
+    // A site chosen in the site manager, or an address the program was started with: an open
+    // session is closed (a running transfer refuses, with a message) and the name connects.
+    void ConnectToSite(const std::string& name, int groupPosition);
+    // The site manager has closed: the next connect reads the address again.
+    void SiteManagerClosed() { connectionChanged_ = true; }
+    // The target chosen for files given at start: the queue runs there once logged in, the
+    // uploads go to its folder, and the program ends when the queue is done.
+    void UploadToChosenSite(const std::string& site, const std::string& remoteDirectory,
+                            TOperationDone done = {});
+    // Edit, shortcut and save-local: the session came from a stored site.
+    bool CurrentSiteCommandsUsable() const;
+    // "创建快捷方式": a launcher on the desktop that starts the program connected to the current
+    // site (or address); says where it is, or why it could not be written.
+    void CreateSiteShortcut();
+    // "新建窗口": another process of the program, for the current site or the typed address.
+    std::vector<std::string> NewWindowArguments() const;
+    void OpenNewWindow();
+    // How processes of the program are started, and where launchers go (tests replace both).
+    using TProgramStarter = std::function<bool(const std::vector<std::string>& argv)>;
+    void SetProgramStarter(TProgramStarter starter) { programStarter_ = std::move(starter); }
+    void SetDesktopDirectory(std::string folder) { desktopDirectory_ = std::move(folder); }
 
+  private:
+    // The program and the arguments another process needs to use this one's data directory.
+    std::vector<std::string> ProgramCommand() const;
+    TProgramStarter programStarter_;
+    std::string desktopDirectory_;
+
+  public:
     // ---- bookmarks of the current site --------------------------------------------------------
     const BookmarkMenu& Bookmarks() const { return bookmarks_; }
     // A session opened from a stored site is open.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/ChildProcess.h"
+#include "platform/DesktopLauncher.h"
 #include "platform/Files.h"
 
 namespace quillon {
@@ -95,22 +96,7 @@ std::string CurrentExecutablePath() {
 }
 
 std::string DesktopExecLine(const std::string& executable) {
-    // Quoted as one argument (inside double quotes " ` $ and \ take a backslash, % is doubled);
-    // then the value's own escaping doubles every backslash.
-    std::string quoted = "\"";
-    for (char c : executable) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-        if (c == '%') quoted += '%';
-        quoted += c;
-    }
-    quoted += '"';
-    std::string value;
-    for (char c : quoted) {
-        if (c == '\\') value += '\\';
-        value += c;
-    }
-    value += " %f";
-    return value;
+    return DesktopExecArgument(executable) + " %f";
 }
 
 bool RegisterSiteQueueFileType(const std::string& executable, const ToolRunner& runTool) {

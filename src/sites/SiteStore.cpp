@@ -139,6 +139,20 @@ bool SiteStore::WriteGroupSites(std::string_view group, const std::vector<std::s
     return sites_.Flush();
 }
 
+void SiteStore::AppendGroup(std::string_view group) {
+    std::vector<std::string> groups = ReadGroups();
+    for (const auto& known : groups)
+        if (SameTextAscii(known, group)) return;
+    sites_.WriteString(kGroupsSection, "g" + std::to_string(groups.size() + 1), group);
+}
+
+bool SiteStore::AppendGroupSite(std::string_view group, std::string_view name) {
+    if (GroupListRefused(group)) return false;
+    const size_t count = ReadGroupSites(group).size();
+    sites_.WriteString(GroupListSection(group), "s" + std::to_string(count + 1), name);
+    return true;
+}
+
 int SiteStore::ReadLastGroup() const {
     return sites_.ReadInteger(kLastDataSection, "Group", -1);
 }

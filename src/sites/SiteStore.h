@@ -107,6 +107,11 @@ class SiteStore {
     // would fall on the group list or the last selection.
     bool WriteGroupSites(std::string_view group, const std::vector<std::string>& names);
 
+    // What the importers add, in memory until a flush: the group at the end of "_Groups_" unless
+    // listed already (letter case aside), and a name after the last of the group's list.
+    void AppendGroup(std::string_view group);
+    bool AppendGroupSite(std::string_view group, std::string_view name);
+
     // "_LastData_": the site manager's selection when it last closed. Group -1 means the first.
     int ReadLastGroup() const;
     std::string ReadLastSite() const;
@@ -156,8 +161,11 @@ class SiteStore {
     bool FlushSites() { return sites_.Flush(); }
     bool FlushStats();
 
-  private:
+    // The section holds the store's own data (the group list, the last selection, a group's
+    // site list): no site may have that name.
     bool HoldsStoreData(std::string_view section) const;
+
+  private:
     // The group's list section would fall on the group list, the last selection or a site.
     bool GroupListRefused(std::string_view group) const;
 

@@ -21,14 +21,4 @@ std::vector<TSitesMenuGroup> BuildSitesMenu(SiteStore& store) {
     return menu;
 }
 
-int ItemsPerMenuColumn(int screenHeight, int menuLineHeight) {
-    const int perColumn = screenHeight / (menuLineHeight + 2);
-    return perColumn > 0 ? perColumn : 1;
-}
-
-bool StartsMenuColumn(size_t position, int itemsPerColumn) {
-    return position > 0 && itemsPerColumn > 0 &&
-           position % static_cast<size_t>(itemsPerColumn) == 0;
-}
-
 }  // namespace quillon

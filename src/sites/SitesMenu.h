@@ -23,9 +23,4 @@ inline constexpr const char* kDefaultGroupName = "我的服务器";
 // (it reaches sites.ini with the next flush).
 std::vector<TSitesMenuGroup> BuildSitesMenu(SiteStore& store);
 
-// How many items fit one menu column on a screen of that height with menu lines of that height.
-int ItemsPerMenuColumn(int screenHeight, int menuLineHeight);
-// Whether the item at 0-based position starts a new column.
-bool StartsMenuColumn(size_t position, int itemsPerColumn);
-
 }  // namespace quillon

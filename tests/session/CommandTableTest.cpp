@@ -112,6 +112,10 @@ const Rule kRules[] = {
     {"mnuAddSite", {false, false, false, false}},
     {"mnuSaveLocalDir", {false, false, false, false}},
     {"mnuSaveRemoteDir", {false, false, false, false}},
+    {"mnuEditSite", {false, false, false, false}},
+    {"mnuCreateShortcut", {false, false, false, false}},
+    {"mnuSiteManager", {true, true, true, true}},
+    {"mnuNewWindow", {true, true, true, true}},
     {"mnuAddBookmark", {false, false, false, false}},
     {"mnuEditBookmarks", {false, false, false, false}},
     // Switches and choices that are kept for the next session or run.

@@ -15,6 +15,7 @@
 #include "platform/PasswordScramble.h"
 #include "platform/PollEventLoop.h"
 #include "session/CommandTable.h"
+#include "session/ControllerWithSites.h"
 #include "session/ListingServer.h"
 #include "session/MainForm.h"
 #include "session/PaneSelection.h"
@@ -43,16 +44,7 @@ void TypeFields(TfrmMain& main, const QuickConnectFields& fields) {
     main.QuickFieldEdited(TfrmMain::TQuickField::Port, fields.port);
 }
 
-struct PaneSession {
-    TempDir dir;
-    PollEventLoop loop;
-    RecordingUi ui;
-    Settings settings;
-    SiteStore sites{dir.File("sites.ini"), dir.File("stats.dat")};
-    TfrmMain main{loop, ui, settings, &sites, nullptr, dir.path() + "/"};
-
-    PaneSession() { main.Start(); }
-
+struct PaneSession : ControllerWithSites {
     const TQuillListView& Pane(bool remote) const { return main.Panes().View(remote); }
     // The same rows in either pane: "..", b.txt, a.doc and c.txt newest first (the panes
     // are sorted by date), b.txt selected.

@@ -10,30 +10,12 @@
 
 #include "platform/Files.h"
 #include "settings/SettingsLists.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/UnreadableFile.h"
 
 namespace quillon::test {
 namespace {
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class ProgramFilesTest : public ::testing::Test {
   protected:

@@ -29,6 +29,8 @@ TEST(NewSiteName, RulesInTheirOrder) {
         {"a:b", characters},
         {" lead", "站点名称必须开始于包含文字数字的字符r."},
         {"\tlead", "站点名称必须开始于包含文字数字的字符r."},
+        {"two\nlines", "站点名称不能包含控制字符 (例如换行)."},
+        {"tab\tinside", "站点名称不能包含控制字符 (例如换行)."},
         {"home", "一名为 \"home\" 的站点已存在.请选择其它名称."},
         {"HOME", "一名为 \"HOME\" 的站点已存在.请选择其它名称."},
     };

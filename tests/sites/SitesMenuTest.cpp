@@ -33,15 +33,5 @@ TEST(SitesMenu, CaptionsAndNamesRoundTrip) {
     EXPECT_EQ(EscapeAmpersands("A&B&C"), "A&&B&&C");
 }
 
-TEST(SitesMenu, LongMenusStartANewColumnEveryScreenful) {
-    const int perColumn = ItemsPerMenuColumn(768, 19);
-    EXPECT_EQ(perColumn, 36);
-    for (size_t position : {size_t{0}, size_t{1}, size_t{35}, size_t{37}})
-        EXPECT_FALSE(StartsMenuColumn(position, perColumn)) << position;
-    for (size_t position : {size_t{36}, size_t{72}})
-        EXPECT_TRUE(StartsMenuColumn(position, perColumn)) << position;
-    EXPECT_EQ(ItemsPerMenuColumn(10, 19), 1) << "never less than one item a column";
-}
-
 }  // namespace
 }  // namespace quillon::test

@@ -1,5 +1,7 @@
 #include "support/UnreadableFile.h"
 
+#include "platform/IniFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,8 @@ const char* Describe(Unreadable how) {
             return "directory";
         case Unreadable::NoPermission:
             return "no permission";
+        case Unreadable::TooLarge:
+            return "too large";
     }
     return "?";
 }
@@ -37,6 +41,9 @@ bool MakeUnreadable(const std::string& path, Unreadable how, const std::string& 
             close(fd);
             return false;
         }
+        case Unreadable::TooLarge:
+            std::ofstream(path, std::ios::binary) << contents;
+            return truncate(path.c_str(), kMaxIniFileSize + 1) == 0;
     }
     return false;
 }

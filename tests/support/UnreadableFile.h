@@ -9,10 +9,11 @@ enum class Unreadable {
     LinkLoop,      // a symbolic link to itself: opening it fails with ELOOP
     Directory,     // a folder where the file should be: reading it fails with EISDIR
     NoPermission,  // mode 000 (no hindrance to root)
+    TooLarge,      // the contents and then a hole, past the size any INI file may have
 };
 
 inline constexpr Unreadable kEveryUnreadable[] = {Unreadable::LinkLoop, Unreadable::Directory,
-                                                  Unreadable::NoPermission};
+                                                  Unreadable::NoPermission, Unreadable::TooLarge};
 
 const char* Describe(Unreadable how);
 
