@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -101,6 +102,14 @@ std::optional<std::string> GuiUserInterface::InputBox(const std::string& caption
     dialog.setCancelButtonText(QString::fromUtf8("取消(&N)"));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return NameFromQString(dialog.textValue());
+}
+
+std::optional<std::string> GuiUserInterface::ChooseFolder(const std::string& title,
+                                                          const std::string& start) {
+    const QString folder =
+        QFileDialog::getExistingDirectory(window_, ToQString(title), NameToQString(start));
+    if (folder.isEmpty()) return std::nullopt;
+    return NameFromQString(folder);
 }
 
 LoginPromptResult GuiUserInterface::LoginPrompt(const std::string& text, LoginPromptMode mode,

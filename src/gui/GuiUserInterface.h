@@ -23,6 +23,8 @@ class GuiUserInterface : public TUserInterface {
                              MessageButtons buttons) override;
     std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                         const std::string& initial) override;
+    std::optional<std::string> ChooseFolder(const std::string& title,
+                                            const std::string& start) override;
     LoginPromptResult LoginPrompt(const std::string& text, LoginPromptMode mode,
                                   const std::string& user) override;
     TDuplicateChoice AskDuplicate(const TDuplicateFacts& facts, std::string& newName) override;

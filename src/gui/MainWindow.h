@@ -244,6 +244,8 @@ class MainWindow final : public QMainWindow {
     void BuildMenus();
     void BuildToolbar();
     void BuildTray();
+    // The properties dialog of the focused row; a changed mode goes to the controller.
+    void ShowProperties();
     void WatchClipboard();
     // The one action of a command, shared by the menu bar, the toolbar and pop-up menus.
     QAction* CommandAction(const TCommand& command);

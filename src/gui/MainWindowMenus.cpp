@@ -196,6 +196,9 @@ void MainWindow::RunViewAction(TViewAction action) {
         case TViewAction::RestoreFromTray:
             RestoreFromTray();
             break;
+        case TViewAction::Properties:
+            ShowProperties();
+            break;
         case TViewAction::SiteManager:
         case TViewAction::EditCurrentSite:
             OpenSiteManager(action == TViewAction::EditCurrentSite);

@@ -140,15 +140,19 @@ bool MainWindow::RowsDropEvent(const TDraggedRows& rows, QDropEvent* drop) {
 bool MainWindow::PaneRowsDropEvent(bool toRemote, QWidget* viewport, const TDraggedRows& rows,
                                    QDropEvent* drop) {
     const bool fromRemote = rows.source == TRowSource::Remote;
-    if (rows.source == TRowSource::Queue || !controller_->PaneTakesRows(toRemote, fromRemote)) {
+    auto* view = qobject_cast<QAbstractItemView*>(viewport->parentWidget());
+    const int onto = view ? view->indexAt(drop->position().toPoint()).row() : -1;
+    // Within a pane, a row dragged onto itself goes nowhere.
+    const bool ontoItself = toRemote == fromRemote &&
+                            std::find(rows.rows.begin(), rows.rows.end(), onto) != rows.rows.end();
+    if (rows.source == TRowSource::Queue || ontoItself ||
+        !controller_->PaneTakesRows(toRemote, fromRemote, onto)) {
         drop->ignore();
         return true;
     }
-    drop->setDropAction(Qt::CopyAction);
+    drop->setDropAction(toRemote == fromRemote ? Qt::MoveAction : Qt::CopyAction);
     drop->accept();
     if (drop->type() != QEvent::Drop) return true;
-    auto* view = qobject_cast<QAbstractItemView*>(viewport->parentWidget());
-    const int onto = view ? view->indexAt(drop->position().toPoint()).row() : -1;
     SelectPaneRows(fromRemote ? remotePane_ : localPane_, rows.rows);
     // The run may ask about a file that exists (a modal dialog): not inside the drag's own loop.
     QTimer::singleShot(0, this, Guarded([this, toRemote, fromRemote, onto] {

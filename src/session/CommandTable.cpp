@@ -364,11 +364,11 @@ std::vector<TCommand> FileCommands() {
              [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
                  m.RenameFocused(std::move(done));
              }),
-        file("popMove", "移动(&M)...", "", false, PaneRowsChosen,
+        file("popMove", "移动(&V)...", "", false, PaneRowsChosen,
              [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
                  m.MoveSelection(std::move(done));
              }),
-        file("popDelete", "删除(&D)", "Del", false, PaneRowsChosen,
+        file("popDelete", "删除(&K)", "Del", false, PaneRowsChosen,
              [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
                  m.DeleteSelection(std::move(done));
              }),

@@ -289,8 +289,9 @@ class TfrmMain {
     // Downloads (remote) or uploads the pane's selection at once, into the named folder of the
     // other pane's directory when one is given; only while the session is idle.
     void TransferSelection(bool remote, const std::string& intoFolder, TOperationDone done = {});
-    // Whether rows dragged from a pane may be dropped on a pane now.
-    bool PaneTakesRows(bool toRemote, bool fromRemote) const;
+    // Whether rows dragged from a pane may be dropped on a pane now: onto the other pane (a
+    // transfer), or onto a folder row (ontoRow) of their own pane (a move).
+    bool PaneTakesRows(bool toRemote, bool fromRemote, long ontoRow = -1) const;
     // The dragged rows are the source pane's selection; ontoRow is the target pane's row under
     // the drop (-1 for none): a folder row there is where they go.
     void RowsDroppedOnPane(bool toRemote, bool fromRemote, long ontoRow);
@@ -593,6 +594,12 @@ class TfrmMain {
     void ChangeRemoteDirectory(TDirectoryMove move, const std::string& directory = {},
                                TOperationDone done = {});
     void FTPFtpQuit();
+    // The single command just completed was refused: DELE, RMD, MKD and SITE leave the engine's
+    // Success alone, so the final reply tells.
+    bool LastCommandRefused() const {
+        return !FTP.Success() ||
+               (!lastReply_.empty() && (lastReply_[0] == '4' || lastReply_[0] == '5'));
+    }
     // The local side of the file commands.
     void MoveLocalRows(const std::vector<std::string>& names, const std::string& folder,
                        TOperationDone& done);

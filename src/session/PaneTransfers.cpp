@@ -51,21 +51,35 @@ void TfrmMain::FileRowAction(bool remote) {
     }
 }
 
-bool TfrmMain::PaneTakesRows(bool toRemote, bool fromRemote) const {
-    // Rows moved within one pane belong to the file commands; between the panes they transfer.
-    if (toRemote == fromRemote) return false;
-    return toRemote ? State == ssIdle : !TransferInProgress();
+bool TfrmMain::PaneTakesRows(bool toRemote, bool fromRemote, long ontoRow) const {
+    if (toRemote ? State != ssIdle : TransferInProgress()) return false;
+    if (toRemote != fromRemote) return true;
+    const TQuillListView& pane = PaneView(toRemote);
+    return ontoRow >= 0 && static_cast<size_t>(ontoRow) < pane.Count() &&
+           pane.Row(static_cast<size_t>(ontoRow)).ImageIndex == kImageFolder;
 }
 
 void TfrmMain::RowsDroppedOnPane(bool toRemote, bool fromRemote, long ontoRow) {
     if (!PaneTakesRows(toRemote, fromRemote)) return;
     const TQuillListView& target = toRemote ? panes_.RemoteView : panes_.LocalView;
     std::string folder;
+    bool ontoSelection = false;
     if (ontoRow >= 0 && static_cast<size_t>(ontoRow) < target.Count()) {
         const TPaneRow& row = target.Row(static_cast<size_t>(ontoRow));
         if (row.ImageIndex == kImageFolder) folder = row.Caption;
+        ontoSelection = target.IsSelected(static_cast<size_t>(ontoRow));
     }
-    TransferSelection(fromRemote, folder);
+    if (toRemote != fromRemote) {
+        TransferSelection(fromRemote, folder);
+        return;
+    }
+    // Within a pane only a folder row that is not itself dragged takes the rows.
+    if (folder.empty() || ontoSelection) return;
+    if (settings_.confirmMove &&
+        ui_.ShowMessage(MessageKind::Confirmation, "移动所选文件到 \"" + folder + "\" ? ",
+                        MessageButtons::YesNo) != DialogResult::Yes)
+        return;
+    MoveSelectionInto(toRemote, folder);
 }
 
 void TfrmMain::UploadDroppedFiles(const std::vector<std::string>& paths) {

@@ -112,7 +112,7 @@ void TRemoteDeleteOperation::EngineEvent(TEngineEvent event) {
     switch (phase_) {
         case TPhase::Deleting:
             if (event != TEngineEvent::FileDeleted) return;
-            if (!m.FTP.Success()) CountFailure();
+            if (m.LastCommandRefused()) CountFailure();
             files_.pop_front();
             Step();
             return;
@@ -148,7 +148,7 @@ void TRemoteDeleteOperation::EngineEvent(TEngineEvent event) {
             return;
         case TPhase::Removing:
             if (event != TEngineEvent::DirectoryRemoved) return;
-            if (!m.FTP.Success()) CountFailure();
+            if (m.LastCommandRefused()) CountFailure();
             m.panes_.ListingCache.Drop(IncludeTrailingSeparator(toRemove_.back()));
             toRemove_.pop_back();
             if (aborting_ || toRemove_.empty()) {

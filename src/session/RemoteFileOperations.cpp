@@ -84,7 +84,7 @@ void TRemoteCommandsOperation::ShowProgress() {
 
 void TRemoteCommandsOperation::EngineEvent(TEngineEvent event) {
     if (event != Completion() || listing_) return;
-    if (!main_.FTP.Success() && refusal_.empty())
+    if (main_.LastCommandRefused() && refusal_.empty())
         refusal_ = main_.lastRefusal_.empty() ? std::string("命令失败") : main_.lastRefusal_;
     ++next_;
     Next();

@@ -525,9 +525,10 @@ TEST(MainWindowQueue, PaneRowsDroppedOnTheOtherPaneTransferAtOnce) {
     ASSERT_TRUE(w.LogIn(server)) << w.window.LogText().toStdString();
     const int hello = PaneRow(remoteModel, "hello.txt");
     ASSERT_GE(hello, 0);
-    // Rows within one pane are not a transfer.
+    // Within one pane a row goes only into a folder, never onto itself.
+    const QPoint onHello = remotePane.visualRect(remoteModel.index(hello, 0)).center();
     EXPECT_FALSE(
-        QueueWindow::DropOn(remotePane, {5, 5}, remoteModel, {remoteModel.index(hello, 0)}));
+        QueueWindow::DropOn(remotePane, onHello, remoteModel, {remoteModel.index(hello, 0)}));
 
     // Onto the local folder row: the file comes down into that folder.
     const QPoint onIn = localPane.visualRect(localModel.index(in, 0)).center();

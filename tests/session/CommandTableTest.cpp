@@ -118,6 +118,14 @@ const Rule kRules[] = {
     {"mnuNewWindow", {true, true, true, true}},
     {"mnuAddBookmark", {false, false, false, false}},
     {"mnuEditBookmarks", {false, false, false, false}},
+    // The local pane is in use, with b.txt selected.
+    {"popNewFold", {true, true, true, false}},
+    {"popRename", {true, true, true, false}},
+    {"popMove", {true, true, true, false}},
+    {"popDelete", {true, true, true, false}},
+    {"popChangeDir", {true, true, true, false}},
+    {"popCHMOD", {false, false, false, false}},
+    {"popProperties", {true, true, true, true}},
     // Switches and choices that are kept for the next session or run.
     {"mnuIdle", {true, true, true, true}},
     {"mnuHide", {true, true, true, true}},

@@ -37,6 +37,12 @@ struct RecordingUi : TUserInterface {
         inputPrompts.push_back(caption + "|" + prompt + "|" + initial);
         return inputAnswer ? *inputAnswer : std::optional<std::string>(initial);
     }
+    std::optional<std::string> folderAnswer;  // what the folder chooser answers
+    std::vector<std::string> folderTitles;
+    std::optional<std::string> ChooseFolder(const std::string& title, const std::string&) override {
+        folderTitles.push_back(title);
+        return folderAnswer;
+    }
     LoginPromptResult LoginPrompt(const std::string& text, LoginPromptMode,
                                   const std::string&) override {
         loginPrompts.push_back(text);

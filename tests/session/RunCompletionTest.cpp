@@ -9,31 +9,11 @@
 
 #include "platform/Files.h"
 #include "session/RunSession.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace quillon::test {
 namespace {
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // A loginctl that records its arguments and ends with status.
 std::string FakeLoginctl(const TempDir& dir, int status) {

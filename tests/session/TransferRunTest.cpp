@@ -192,7 +192,6 @@ TEST(TransferRun, DoubleClicksDragsAndDesktopDropsStartRunsAtOnce) {
     EXPECT_EQ(served("/upload/up-" + tag + ".txt"), "double-clicked");
 
     SelectNamed(s.main, false, {"tree-" + tag});
-    EXPECT_FALSE(s.main.PaneTakesRows(false, false)) << "rows within a pane are no transfer";
     s.main.RowsDroppedOnPane(true, false, -1);
     ASSERT_TRUE(s.Idle()) << s.Log();
     EXPECT_EQ(served("/upload/tree-" + tag + "/leaf.txt"), "dropped");
