@@ -176,6 +176,25 @@ std::vector<TCommand> EditCommands() {
                          }),
         pane("mnuAddQueue", "添加到队列(&Q)", "", false, ActivePaneHasSelection,
              [](TfrmMain& m) { m.AddSelectionToQueue(m.ActivePaneRemote()); }),
+        // A remote file is fetched first, which needs a free session; a local one opens as it is.
+        OperationCommand(pane("popView", "查看(&V)", "", true,
+                              [](const TfrmMain& m) {
+                                  return ActivePaneHasSelection(m) &&
+                                         (!m.ActivePaneRemote() || m.State == ssIdle);
+                              },
+                              nullptr),
+                         [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                             m.ViewFiles(m.ActivePaneRemote(), std::move(done));
+                         }),
+        OperationCommand(pane("popEdit", "编辑(&E)", "", false,
+                              [](const TfrmMain& m) {
+                                  return ActivePaneHasSelection(m) &&
+                                         (!m.ActivePaneRemote() || m.State == ssIdle);
+                              },
+                              nullptr),
+                         [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                             m.EditFile(m.ActivePaneRemote(), std::move(done));
+                         }),
         pane("popSelect", "全选(&A)", "Ctrl+A", true, ActivePaneHasRows,
              [](TfrmMain& m) { m.SelectAllRows(); }),
         pane("popInvertAll", "反向选择(&I)", "", false, ActivePaneHasRows,
@@ -223,8 +242,15 @@ std::vector<TCommand> ViewCommands() {
         InPopup(ControllerCommand("mnuLocalParent", "本地上级目录(&P)", kView, false,
                                   NotTransferring, [](TfrmMain& m) { m.LocalParent(); }),
                 kLocalPopup),
-        ViewCommand("ToolButton7", "上级目录", TCommandMenu::None, false,
-                    TViewAction::ParentOfActivePane),
+        // The toolbar's parent button is the pane's Backspace: ".." from a directory entered
+        // through a link goes back to where the link was entered.
+        ControllerCommand("ToolButton7", "上级目录", TCommandMenu::None, false, Always,
+                          [](TfrmMain& m) {
+                              if (m.ActivePaneRemote())
+                                  m.RemoteBackspace();
+                              else
+                                  m.LocalBackspace();
+                          }),
         InPopup(ViewCommand("mnuLocalLargeIcons", "本地大图标(&1)", kView, true,
                             TViewAction::LocalLargeIcons),
                 kLocalPopup),
