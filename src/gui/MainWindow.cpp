@@ -345,7 +345,7 @@ void MainWindow::BuildStatusBar() {
     pnlTransferMode_->setObjectName("pnlTransferMode");
     pnlTransferMode_->setAutoRaise(true);
     pnlTransferMode_->setToolTip(QStringLiteral("传输模式(点击此处更改)"));
-    pnlTransferMode_->setAccessibleName(QStringLiteral("传输模式"));
+    pnlTransferMode_->setAccessibleDescription(QStringLiteral("传输模式"));
     connect(pnlTransferMode_, &QToolButton::clicked, this,
             Guarded([this] { controller_->TransferModeClicked(); }));
     ShowTransferMode();

@@ -450,7 +450,6 @@ TEST(MainWindowCommands, TheWindowsPartsHaveNamesAndTabWalksThemInOrder) {
         {w.LocalPane(), "本地文件"},       {w.RemotePane(), "远程文件"},
         {w.LocalIconView(), "本地文件"},   {w.RemoteIconView(), "远程文件"},
         {w.LocalPathBox(), "本地路径"},    {w.RemotePathBox(), "远程路径"},
-        {w.LocalCountPanel(), "本地信息"}, {w.RemoteCountPanel(), "远程信息"},
         {w.QueueView(), "传输队列"},       {w.LogView(), "日志"},
     };
     for (const auto& [widget, name] : parts) {
@@ -461,6 +460,22 @@ TEST(MainWindowCommands, TheWindowsPartsHaveNamesAndTabWalksThemInOrder) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(name));
+    }
+    // The count lines and the transfer-mode switch are read by what they show.
+    auto* mode = w.findChild<QToolButton*>("pnlTransferMode");
+    ASSERT_NE(mode, nullptr);
+    const std::pair<QWidget*, const char*> shown[] = {
+        {w.LocalCountPanel(), "本地信息"},
+        {w.RemoteCountPanel(), "远程信息"},
+        {mode, "传输模式"},
+    };
+    for (const auto& [widget, description] : shown) {
+        SCOPED_TRACE(description);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        const QString text = widget == mode ? mode->text() : qobject_cast<QLabel*>(widget)->text();
+        EXPECT_EQ(accessible->text(QAccessible::Name), text);
+        EXPECT_EQ(accessible->text(QAccessible::Description), QString::fromUtf8(description));
     }
     const std::vector<QWidget*> order = {w.findChild<QPushButton*>("btnServerList"),
                                          w.ServerBox(),

@@ -34,7 +34,6 @@ struct Navigator {
     RecordingUi ui;
     Settings settings;
     TfrmMain main{loop, ui, settings, nullptr, nullptr, dir.path()};
-    const std::vector<std::pair<bool, int>>& fileActions = ui.fileActions;
 
     Navigator() {
         settings.retry = 1;

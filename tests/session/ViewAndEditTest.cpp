@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "session/FileLaunch.h"
 #include "session/RunSession.h"
 #include "support/ProgramStub.h"
