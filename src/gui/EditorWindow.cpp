@@ -75,8 +75,8 @@ void TfrmEditor::BuildMenus() {
     edit->addSeparator();
     edit->addAction(QString::fromUtf8("全选(&A)"), QKeySequence::SelectAll, memo_,
                     &QPlainTextEdit::selectAll);
-    wordWrap_ = Add(edit, "mnuWordWrap", "自动换行(&W)", QKeySequence(),
-                    &TfrmEditor::mnuWordWrapClick);
+    wordWrap_ =
+        Add(edit, "mnuWordWrap", "自动换行(&W)", QKeySequence(), &TfrmEditor::mnuWordWrapClick);
     wordWrap_->setCheckable(true);
     QMenu* search = bar->addMenu(QString::fromUtf8("搜索(&S)"));
     Add(search, "mnuFind", "查找(&F)...", QKeySequence::Find, &TfrmEditor::mnuFindClick);
@@ -85,7 +85,8 @@ void TfrmEditor::BuildMenus() {
     cut_->setObjectName("mnuCut");
     copy_->setObjectName("mnuCopy");
     paste_->setObjectName("mnuPaste");
-    for (QAction* action : {cut_, copy_, paste_, clear_}) action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    for (QAction* action : {cut_, copy_, paste_, clear_})
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 }
 
 bool TfrmEditor::Load(std::string& error) {
@@ -94,6 +95,7 @@ bool TfrmEditor::Load(std::string& error) {
         error = "无法读取 " + file_;
         return false;
     }
+    crlf_ = bytes.find("\r\n") != std::string::npos;
     memo_->setPlainText(NameToQString(bytes));
     memo_->document()->setModified(false);
     return true;
@@ -114,7 +116,9 @@ void TfrmEditor::ShowError(const QString& text) {
 
 void TfrmEditor::mnuReuploadClick() {
     std::string error;
-    if (!WriteFileAtomically(file_, NameFromQString(memo_->toPlainText()), 0600, false, error)) {
+    QString text = memo_->toPlainText();
+    if (crlf_) text.replace(QChar('\n'), QStringLiteral("\r\n"));
+    if (!WriteFileAtomically(file_, NameFromQString(text), 0600, false, error)) {
         ShowError(ToQString(error));
         return;
     }

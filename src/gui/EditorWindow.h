@@ -46,6 +46,9 @@ class TfrmEditor : public QDialog {
     void ShowError(const QString& text);
 
     std::string file_;
+    // The file's lines end in CR LF: the editor shows them as plain line breaks, and they are
+    // written back as they came.
+    bool crlf_ = false;
     QPlainTextEdit* memo_ = nullptr;
     QAction* cut_ = nullptr;
     QAction* copy_ = nullptr;

@@ -177,21 +177,23 @@ std::vector<TCommand> EditCommands() {
         pane("mnuAddQueue", "添加到队列(&Q)", "", false, ActivePaneHasSelection,
              [](TfrmMain& m) { m.AddSelectionToQueue(m.ActivePaneRemote()); }),
         // A remote file is fetched first, which needs a free session; a local one opens as it is.
-        OperationCommand(pane("popView", "查看(&V)", "", true,
-                              [](const TfrmMain& m) {
-                                  return ActivePaneHasSelection(m) &&
-                                         (!m.ActivePaneRemote() || m.State == ssIdle);
-                              },
-                              nullptr),
+        OperationCommand(pane(
+                             "popView", "查看(&Y)", "", true,
+                             [](const TfrmMain& m) {
+                                 return ActivePaneHasSelection(m) &&
+                                        (!m.ActivePaneRemote() || m.State == ssIdle);
+                             },
+                             nullptr),
                          [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
                              m.ViewFiles(m.ActivePaneRemote(), std::move(done));
                          }),
-        OperationCommand(pane("popEdit", "编辑(&E)", "", false,
-                              [](const TfrmMain& m) {
-                                  return ActivePaneHasSelection(m) &&
-                                         (!m.ActivePaneRemote() || m.State == ssIdle);
-                              },
-                              nullptr),
+        OperationCommand(pane(
+                             "popEdit", "编辑(&J)", "", false,
+                             [](const TfrmMain& m) {
+                                 return ActivePaneHasSelection(m) &&
+                                        (!m.ActivePaneRemote() || m.State == ssIdle);
+                             },
+                             nullptr),
                          [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
                              m.EditFile(m.ActivePaneRemote(), std::move(done));
                          }),

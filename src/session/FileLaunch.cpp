@@ -53,7 +53,8 @@ std::vector<std::string> ExternalEditorCommand(const std::string& configured,
                                                const std::string& file) {
     if (!configured.empty() && UpperCaseAscii(configured) != "NOTEPAD.EXE")
         return {configured, file};
-    const std::string& editor = environment.visual.empty() ? environment.editor : environment.visual;
+    const std::string& editor =
+        environment.visual.empty() ? environment.editor : environment.visual;
     if (editor.empty() || environment.terminal.empty()) return {};
     // The variable may carry options ("vim -u NONE"): the shell splits it, the file stays "$1".
     return {environment.terminal, "-e", "sh", "-c", editor + " \"$1\"", "sh", file};

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "net/Ftp.h"
-#include "platform/PrivateFolder.h"
 #include "platform/EventLoop.h"
+#include "platform/PrivateFolder.h"
 #include "session/ApplySite.h"
 #include "session/ChangeDirOperation.h"
 #include "session/CommandTable.h"
@@ -369,8 +369,7 @@ class TfrmMain {
     bool LaunchExternalEditor(const std::string& path);
     // The editor on path; true when the user wants it stored again.
     bool EditAndConfirm(const std::string& path);
-    void StartRemoteFile(TRemoteFilePurpose purpose, const std::string& name,
-                         TOperationDone done);
+    void StartRemoteFile(TRemoteFilePurpose purpose, const std::string& name, TOperationDone done);
     void ReportLaunch(bool started, const std::string& program);
     TPrivateFolder privateFolder_;
 

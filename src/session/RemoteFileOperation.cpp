@@ -28,7 +28,8 @@ void TRemoteFileOperation::Start() {
 }
 
 void TRemoteFileOperation::EngineEvent(TEngineEvent event) {
-    if (step_ == TStep::Fetching && event == TEngineEvent::FileReceived) return TransferEnded(false);
+    if (step_ == TStep::Fetching && event == TEngineEvent::FileReceived)
+        return TransferEnded(false);
     if (step_ == TStep::Storing && event == TEngineEvent::FileStored) return TransferEnded(true);
 }
 
@@ -83,7 +84,8 @@ void TRemoteFileOperation::ChildEnded(TOperation&, const TOperationResult& resul
 }
 
 void TRemoteFileOperation::Cancel() {
-    if (step_ != TStep::Fetching && step_ != TStep::Storing) return End(TOperationResult::Cancelled());
+    if (step_ != TStep::Fetching && step_ != TStep::Storing)
+        return End(TOperationResult::Cancelled());
     // The transfer is stopped at the server; its end, when it comes, ends this operation.
     cancelled_ = true;
     main_.FTP.AbortUrgent();

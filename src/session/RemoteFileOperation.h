@@ -24,7 +24,9 @@ class TRemoteFileOperation final : public TOperation {
           remotePath_(std::move(remotePath)),
           localPath_(std::move(localPath)) {}
     ~TRemoteFileOperation() override { *alive_ = false; }
-    const char* Name() const override { return purpose_ == TRemoteFilePurpose::Edit ? "edit" : "view"; }
+    const char* Name() const override {
+        return purpose_ == TRemoteFilePurpose::Edit ? "edit" : "view";
+    }
 
   protected:
     void Start() override;

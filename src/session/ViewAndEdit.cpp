@@ -88,8 +88,7 @@ void TfrmMain::ViewFiles(bool remote, TOperationDone done) {
     if (remote) {
         const TPaneRow* row = ChosenFile(view);
         if (!row) return Refuse(done, "no file is chosen");
-        return StartRemoteFile(TRemoteFilePurpose::View, row->Caption,
-                               std::move(done));
+        return StartRemoteFile(TRemoteFilePurpose::View, row->Caption, std::move(done));
     }
     bool viewed = false;
     for (std::size_t index : view.SelectedIndexes()) {
@@ -110,9 +109,9 @@ void TfrmMain::StartRemoteFile(TRemoteFilePurpose purpose, const std::string& na
         LogLine("无法建立临时文件夹: " + error, lcError);
         return Refuse(done, error);
     }
-    RunOperation(std::make_unique<TRemoteFileOperation>(*this, purpose,
-                                                        remoteDirectory_ + name, local),
-                 std::move(done));
+    RunOperation(
+        std::make_unique<TRemoteFileOperation>(*this, purpose, remoteDirectory_ + name, local),
+        std::move(done));
 }
 
 }  // namespace quillon

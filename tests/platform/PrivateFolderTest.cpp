@@ -28,7 +28,9 @@ TEST(SafeLocalFileName, NoRemoteNameLeadsOutOfItsFolder) {
         {".", "file"},
         {"", "file"},
         {"dir/", "file"},
-        {"a\nb\x01" "c.txt", "a_b_c.txt"},
+        {"a\nb\x01"
+         "c.txt",
+         "a_b_c.txt"},
         {std::string("nul\0name", 8), "nul_name"},
         {"-rf", "-rf"},
         {"back\\slash", "back\\slash"},

@@ -24,21 +24,23 @@ QAction* Item(TfrmEditor& editor, const char* name) {
 
 TEST(TfrmEditor, TheReuploadSavesExactlyWhatTheMemoHolds) {
     TempDir dir;
-    // Bytes that are not UTF-8 survive the round trip through the editor.
-    const std::string original = std::string("latin \xe9\xff, 中文\r\nsecond line\n");
-    const std::string file = dir.Write("名 with space.txt", original);
-    TfrmEditor editor(file);
-    std::string error;
-    ASSERT_TRUE(editor.Load(error)) << error;
-    EXPECT_EQ(editor.windowTitle(), QString::fromUtf8("编辑:名 with space.txt"));
-    QTextCursor end = editor.Memo()->textCursor();
-    end.movePosition(QTextCursor::End);
-    editor.Memo()->setTextCursor(end);
-    editor.Memo()->insertPlainText("added");
-    Item(editor, "mnuReupload")->trigger();
-    EXPECT_TRUE(editor.Reupload());
-    EXPECT_EQ(editor.result(), QDialog::Accepted);
-    EXPECT_EQ(dir.Read("名 with space.txt"), original + "added");
+    // Bytes that are not UTF-8 and the file's line ends survive the round trip.
+    for (const std::string lineEnd : {"\n", "\r\n"}) {
+        const std::string original = "latin \xe9\xff, 中文" + lineEnd + "second line" + lineEnd;
+        const std::string file = dir.Write("名 with space.txt", original);
+        TfrmEditor editor(file);
+        std::string error;
+        ASSERT_TRUE(editor.Load(error)) << error;
+        EXPECT_EQ(editor.windowTitle(), QString::fromUtf8("编辑:名 with space.txt"));
+        QTextCursor end = editor.Memo()->textCursor();
+        end.movePosition(QTextCursor::End);
+        editor.Memo()->setTextCursor(end);
+        editor.Memo()->insertPlainText("added");
+        Item(editor, "mnuReupload")->trigger();
+        EXPECT_TRUE(editor.Reupload());
+        EXPECT_EQ(editor.result(), QDialog::Accepted);
+        EXPECT_EQ(dir.Read("名 with space.txt"), original + "added");
+    }
 }
 
 TEST(TfrmEditor, LeavingWithoutTheReuploadAsksAndKeepsTheFile) {

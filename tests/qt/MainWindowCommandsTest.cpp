@@ -447,10 +447,10 @@ TEST(MainWindowCommands, TheWindowsPartsHaveNamesAndTabWalksThemInOrder) {
     TestWindow t;
     MainWindow& w = t.window;
     const std::pair<QWidget*, const char*> parts[] = {
-        {w.LocalPane(), "本地文件"},       {w.RemotePane(), "远程文件"},
-        {w.LocalIconView(), "本地文件"},   {w.RemoteIconView(), "远程文件"},
-        {w.LocalPathBox(), "本地路径"},    {w.RemotePathBox(), "远程路径"},
-        {w.QueueView(), "传输队列"},       {w.LogView(), "日志"},
+        {w.LocalPane(), "本地文件"},     {w.RemotePane(), "远程文件"},
+        {w.LocalIconView(), "本地文件"}, {w.RemoteIconView(), "远程文件"},
+        {w.LocalPathBox(), "本地路径"},  {w.RemotePathBox(), "远程路径"},
+        {w.QueueView(), "传输队列"},     {w.LogView(), "日志"},
     };
     for (const auto& [widget, name] : parts) {
         SCOPED_TRACE(name);

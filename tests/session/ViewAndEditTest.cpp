@@ -24,8 +24,8 @@ std::string ReadFileText(const std::string& path) {
 }
 
 TEST(EditorForExtension, MatchesTheExtensionAnywhereInAnEntrysList) {
-    const std::vector<EditorEntry> editors{
-        {".txt;.html", "/usr/bin/texteditor"}, {".c;.h", "/usr/bin/codeeditor"}};
+    const std::vector<EditorEntry> editors{{".txt;.html", "/usr/bin/texteditor"},
+                                           {".c;.h", "/usr/bin/codeeditor"}};
     const struct {
         std::string path, program;
     } cases[] = {
@@ -55,7 +55,8 @@ TEST(ExternalEditorCommand, ConfiguredThenTheEnvironmentsEditorInATerminal) {
         {"/usr/bin/gedit", none, {"/usr/bin/gedit", file}},
         {"/usr/bin/gedit", visualFirst, {"/usr/bin/gedit", file}},
         {"notepad.exe", none, builtIn},
-        {"NOTEPAD.EXE", withTerminal,
+        {"NOTEPAD.EXE",
+         withTerminal,
          {"/usr/bin/xterm", "-e", "sh", "-c", "vim -u NONE \"$1\"", "sh", file}},
         {"", visualFirst, {"/usr/bin/xterm", "-e", "sh", "-c", "nano \"$1\"", "sh", file}},
         {"", noTerminal, builtIn},
@@ -166,11 +167,12 @@ TEST(RemoteEdit, AnExternalEditorsFileGoesBackWhenTheUserConfirms) {
             editorArguments = editor.Arguments(s.loop);
             ASSERT_EQ(editorArguments.size(), 1u);
             std::string error;
-            EXPECT_TRUE(WriteFileAtomically(editorArguments[0], "edited outside", 0600, false,
-                                            error));
+            EXPECT_TRUE(
+                WriteFileAtomically(editorArguments[0], "edited outside", 0600, false, error));
         };
         SelectNamed(s.main, true, {s.name});
-        s.main.EditFile(true);
+        s.main.PaneUsed(true);
+        s.main.Execute("popEdit");
         ASSERT_TRUE(s.loop.RunUntil([&] { return !s.ui.messages.empty(); }, 30000)) << s.Log();
         ASSERT_TRUE(s.Idle()) << s.Log();
         EXPECT_EQ(s.ui.messages,
@@ -205,6 +207,29 @@ TEST(RemoteView, TheViewerGetsTheFetchedFileAsOneArgument) {
     EXPECT_NE(std::find(states.begin(), states.end(), ssViewing), states.end());
     EXPECT_TRUE(s.Idle());
     EXPECT_EQ(s.OnServer(), s.original) << "a viewed file is never stored";
+}
+
+TEST(FileDoubleClick, ARemoteFileRowIsViewedOrEditedAsTheSettingSays) {
+    QUILLON_REQUIRE_SERVER(Pyftpdlib());
+    for (const int action : {1, 2}) {
+        SCOPED_TRACE(action);
+        EditSession s;
+        ProgramStub viewer;
+        s.settings.viewer = viewer.program;
+        s.settings.doubleClick = action;
+        ASSERT_TRUE(s.Connect()) << s.Log();
+        s.main.SelectPaneRows(true, {});
+        s.main.RemoteDoubleClick(RowOf(s.main.Panes().View(true), s.name));
+        ASSERT_TRUE(s.loop.RunUntil([&] { return s.main.State != ssIdle; }, 1000));
+        ASSERT_TRUE(s.Idle()) << s.Log();
+        const std::vector<std::string> viewed = viewer.Arguments(s.loop, action == 1 ? 10000 : 300);
+        EXPECT_EQ(viewed.size(), action == 1 ? 1u : 0u);
+        ASSERT_EQ(s.ui.builtInFiles.size(), action == 2 ? 1u : 0u);
+        const std::string fetched = action == 1 ? viewed[0] : s.ui.builtInFiles[0];
+        EXPECT_EQ(std::string(ExtractFileName(fetched)), s.name);
+        EXPECT_EQ(ReadFileText(fetched), s.original);
+        EXPECT_EQ(s.OnServer(), s.original) << "an edit the user left is never stored";
+    }
 }
 
 TEST(FileDoubleClick, TheSettingChoosesTransferViewEditOrQueue) {

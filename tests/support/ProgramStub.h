@@ -18,9 +18,9 @@ struct ProgramStub {
     std::string record = dir.File("argv");
 
     ProgramStub() {
-        dir.Write("stub program", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                      record + ".part\" && mv \"" + record + ".part\" \"" + record +
-                                      "\"\n");
+        dir.Write("stub program",
+                  "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record +
+                      ".part\" && mv \"" + record + ".part\" \"" + record + "\"\n");
         chmod(program.c_str(), 0755);
     }
     // The arguments of the run, once the record is there (empty if it never comes).
