@@ -211,7 +211,7 @@ void MainWindow::NameQuickConnectControls() {
     // The buttons show icons only, and the boxes have no labels: screen readers and tooltips need
     // the names.
     const std::pair<QWidget*, const char*> names[] = {
-        {txtFTPServer_, "FTP 服务器"},
+        {txtFTPServer_, "服务器地址"},
         {txtUser_, "用户名"},
         {txtPass_, "密码"},
         {txtPort_, "端口"},

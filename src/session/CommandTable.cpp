@@ -161,6 +161,12 @@ std::vector<TCommand> ConnectionMenuEnd() {
     };
 }
 
+// A remote file is fetched to be viewed or edited, which needs a free session; a local one opens
+// where it is.
+bool CanOpenChosenFile(const TfrmMain& main) {
+    return ActivePaneHasSelection(main) && (!main.ActivePaneRemote() || main.State == ssIdle);
+}
+
 // The commands of the pane last used: the pane's pop-up menu and the Edit menu.
 std::vector<TCommand> EditCommands() {
     auto pane = [](const char* name, const char* caption, const char* shortcut, bool separator,
@@ -176,24 +182,11 @@ std::vector<TCommand> EditCommands() {
                          }),
         pane("mnuAddQueue", "添加到队列(&Q)", "", false, ActivePaneHasSelection,
              [](TfrmMain& m) { m.AddSelectionToQueue(m.ActivePaneRemote()); }),
-        // A remote file is fetched first, which needs a free session; a local one opens as it is.
-        OperationCommand(pane(
-                             "popView", "查看(&Y)", "", true,
-                             [](const TfrmMain& m) {
-                                 return ActivePaneHasSelection(m) &&
-                                        (!m.ActivePaneRemote() || m.State == ssIdle);
-                             },
-                             nullptr),
+        OperationCommand(pane("popView", "查看(&Y)", "", true, CanOpenChosenFile, nullptr),
                          [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
                              m.ViewFiles(m.ActivePaneRemote(), std::move(done));
                          }),
-        OperationCommand(pane(
-                             "popEdit", "编辑(&J)", "", false,
-                             [](const TfrmMain& m) {
-                                 return ActivePaneHasSelection(m) &&
-                                        (!m.ActivePaneRemote() || m.State == ssIdle);
-                             },
-                             nullptr),
+        OperationCommand(pane("popEdit", "编辑(&J)", "", false, CanOpenChosenFile, nullptr),
                          [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
                              m.EditFile(m.ActivePaneRemote(), std::move(done));
                          }),

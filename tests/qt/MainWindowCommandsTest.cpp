@@ -252,7 +252,8 @@ TEST(MainWindowCommands, ToolbarParentButtonGoesUpInTheLocalPane) {
 TEST(MainWindowCommands, QuickConnectControlsHaveAccessibleNamesAndTooltips) {
     TestWindow t;
     const std::pair<QWidget*, const char*> controls[] = {
-        {t.window.ServerBox(), "FTP 服务器"}, {t.window.UserBox(), "用户名"},
+        // Not the name of the sites button beside it: the two are told apart by ear.
+        {t.window.ServerBox(), "服务器地址"}, {t.window.UserBox(), "用户名"},
         {t.window.PasswordBox(), "密码"},     {t.window.PortBox(), "端口"},
         {t.window.ConnectButton(), "连接"},   {t.window.DisconnectButton(), "断开"},
         {t.window.AbortButton(), "中断"},
