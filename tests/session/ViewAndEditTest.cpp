@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -184,6 +185,23 @@ TEST(RemoteEdit, AnExternalEditorsFileGoesBackWhenTheUserConfirms) {
         // A cancelled edit stays where the user can still find it until the program ends.
         EXPECT_EQ(ReadFileText(editorArguments[0]), "edited outside");
     }
+}
+
+TEST(RemoteEdit, AFileTheServerCannotSendIsNeverOpened) {
+    QUILLON_REQUIRE_SERVER(Pyftpdlib());
+    EditSession s;
+    ASSERT_TRUE(s.Connect()) << s.Log();
+    // Gone since the listing.
+    ASSERT_EQ(std::remove((ServerRoot(Pyftpdlib()) + "/" + s.name).c_str()), 0);
+    SelectNamed(s.main, true, {s.name});
+    std::optional<TOperationResult> result;
+    s.main.EditFile(true, [&](const TOperationResult& r) { result = r; });
+    ASSERT_TRUE(s.loop.RunUntil([&] { return result.has_value(); }, 30000)) << s.Log();
+    EXPECT_EQ(result->outcome, TOutcome::Failed);
+    EXPECT_NE(result->reason.find("550"), std::string::npos) << result->reason;
+    EXPECT_TRUE(s.ui.builtInFiles.empty());
+    EXPECT_TRUE(s.ui.messages.empty());
+    EXPECT_TRUE(s.Idle());
 }
 
 TEST(RemoteView, TheViewerGetsTheFetchedFileAsOneArgument) {
