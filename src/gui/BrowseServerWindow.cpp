@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -11,17 +10,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProcess>
 #include <QSplitter>
 #include <QTreeView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "gui/Guarded.h"
 #include "gui/PaneItemModel.h"
 #include "gui/QtText.h"
 #include "gui/WinConsole.h"
-#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "session/MainForm.h"
 
@@ -29,8 +25,7 @@ namespace quillon {
 
 TfrmBrowseServer::TfrmBrowseServer(TfrmMain& main, const Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      session_(std::make_unique<TBrowseSession>(main.Loop(), main, settings, *this,
-                                                IncludeTrailingSeparator(TempDirectory()))) {
+      session_(std::make_unique<TBrowseSession>(main.Loop(), main, settings, *this, "")) {
     setObjectName("TfrmBrowseServer");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ToQString(session_->Title()));
@@ -167,11 +162,7 @@ void TfrmBrowseServer::CloseRequested() {
 }
 
 void TfrmBrowseServer::ViewFile(const std::string& localFile) {
-    // Viewed with the configured viewer, else with the desktop's application for the file.
-    const std::string& viewer = session_->Viewer();
-    if (!viewer.empty() && QProcess::startDetached(ToQString(viewer), {ToQString(localFile)}))
-        return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(localFile)));
+    session_->ShowFetchedFile(localFile);
 }
 
 }  // namespace quillon

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "gui/EditorWindow.h"
 #include "gui/LoginDialog.h"
 #include "gui/MainWindow.h"
 #include "gui/MessageWindow.h"
@@ -239,6 +240,17 @@ void GuiUserInterface::ProgramEndRequested() {
     QTimer::singleShot(0, window_, [window] {
         if (window) window->close();
     });
+}
+
+bool GuiUserInterface::EditInBuiltInEditor(const std::string& file) {
+    TfrmEditor editor(file, window_);
+    std::string error;
+    if (!editor.Load(error)) {
+        ShowMessage(MessageKind::Error, error, MessageButtons::Ok);
+        return false;
+    }
+    editor.exec();
+    return editor.Reupload();
 }
 
 }  // namespace quillon

@@ -49,6 +49,7 @@ class GuiUserInterface : public TUserInterface {
     void FileProgressChanged(const TProgressView& progress) override;
     void ProgramEndRequested() override;
     void PlaySound(int choice, const std::string& wavFile) override;
+    bool EditInBuiltInEditor(const std::string& file) override;
 
     // The open server-message window, null when there is none.
     TfrmMessageWindow* MessageWindow() const;

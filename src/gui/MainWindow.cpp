@@ -211,7 +211,7 @@ void MainWindow::NameQuickConnectControls() {
     // The buttons show icons only, and the boxes have no labels: screen readers and tooltips need
     // the names.
     const std::pair<QWidget*, const char*> names[] = {
-        {txtFTPServer_, "FTP 服务器"},
+        {txtFTPServer_, "服务器地址"},
         {txtUser_, "用户名"},
         {txtPass_, "密码"},
         {txtPort_, "端口"},
@@ -345,7 +345,7 @@ void MainWindow::BuildStatusBar() {
     pnlTransferMode_->setObjectName("pnlTransferMode");
     pnlTransferMode_->setAutoRaise(true);
     pnlTransferMode_->setToolTip(QStringLiteral("传输模式(点击此处更改)"));
-    pnlTransferMode_->setAccessibleName(QStringLiteral("传输模式"));
+    pnlTransferMode_->setAccessibleDescription(QStringLiteral("传输模式"));
     connect(pnlTransferMode_, &QToolButton::clicked, this,
             Guarded([this] { controller_->TransferModeClicked(); }));
     ShowTransferMode();

@@ -173,12 +173,6 @@ void MainWindow::RunViewAction(TViewAction action) {
         case TViewAction::RenameTypes:
             if (IniFile* file = SettingsFile()) TfrmRename(SettingsValues(), *file, this).exec();
             break;
-        case TViewAction::ParentOfActivePane:
-            if (controller_->ActivePaneRemote())
-                controller_->RemoteParent();
-            else
-                controller_->LocalParent();
-            break;
         case TViewAction::ShowToolbar:
         case TViewAction::ShowQueue:
         case TViewAction::ShowInfoPanel:

@@ -19,10 +19,13 @@ void MainWindow::NameWindowParts() {
     const std::pair<QWidget*, const char*> names[] = {
         {localPane_, "本地文件"},   {localIcons_, "本地文件"},   {remotePane_, "远程文件"},
         {remoteIcons_, "远程文件"}, {localPathBox_, "本地路径"}, {remotePathBox_, "远程路径"},
-        {localCount_, "本地信息"},  {remoteCount_, "远程信息"},  {queue_, "传输队列"},
-        {console_, "日志"},         {toolbar_, "工具栏"},
+        {queue_, "传输队列"},       {console_, "日志"},          {toolbar_, "工具栏"},
     };
     for (const auto& [widget, name] : names) widget->setAccessibleName(QString::fromUtf8(name));
+    // The count lines and the transfer-mode switch are read by what they show; a fixed name
+    // would hide it. What they are about goes into the description.
+    localCount_->setAccessibleDescription(QString::fromUtf8("本地信息"));
+    remoteCount_->setAccessibleDescription(QString::fromUtf8("远程信息"));
     if (auto* styles = toolbar_->findChild<QToolButton*>("ViewStyleButton"))
         styles->setAccessibleName(styles->toolTip());
 

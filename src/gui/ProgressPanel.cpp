@@ -13,6 +13,7 @@ constexpr int kCollapsedWidth = 5;
 ProgressPanel::ProgressPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("ProgressPanel");
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(QString::fromUtf8("传输进度"));
 }
 
 void ProgressPanel::SetProgress(int percent, const QString& rateText) {
@@ -20,6 +21,8 @@ void ProgressPanel::SetProgress(int percent, const QString& rateText) {
     if (percent == percent_ && rateText == rateText_) return;
     percent_ = percent;
     rateText_ = rateText;
+    // The bar is drawn by hand: a screen reader reads what it shows from the description.
+    setAccessibleDescription(QStringLiteral("%1% %2").arg(percent_).arg(rateText_));
     update();
 }
 

@@ -245,6 +245,8 @@ void TWinConsole::LineAdded() {
     SyncScrollBar();
     if (store_.LineCount() == 0) return;
     const TConsoleLine& line = store_.Lines().back();
+    // The log is drawn by hand: a screen reader reads the newest line from the description.
+    setAccessibleDescription(ToQString(line.Text));
     if (line.Rows <= 0 || store_.ScrollPos() != store_.TotalRows()) return;
     if (store_.LineCount() % 5 == 0) {
         viewport()->update();

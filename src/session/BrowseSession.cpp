@@ -12,7 +12,7 @@ TBrowseSession::TBrowseSession(EventLoop& loop, TfrmMain& main, const Settings& 
       main_(main),
       settings_(settings),
       listener_(listener),
-      temporaryDirectory_(std::move(temporaryDirectory)),
+      fetched_(std::move(temporaryDirectory)),
       client_(loop) {
     client_.OnFtpInfo = [this](FtpInfo info, const std::string& addinfo) { Info(info, addinfo); };
     client_.OnFtpError = [this](FtpError error, const std::string& addinfo) {
@@ -200,11 +200,14 @@ void TBrowseSession::ViewRow(long row) {
     if (!RowUsable(row)) return;
     const TPaneRow& item = view_.Row(static_cast<std::size_t>(row));
     if (item.ImageIndex != kImageFile) return;
+    std::string error;
+    const std::string local = fetched_.PlaceFor(item.Caption, error);
+    if (local.empty()) return listener_.ShowError("无法建立临时文件夹: " + error);
     SetBusy("查看: " + item.Caption);
     // As the server holds it: a text mode transfer would give a Unix text file CR LF line ends
     // here, and would damage anything that is not text.
     client_.TransferMode = BinaryTransfer;
-    client_.LocalFile = TFTPclient::SafeLocalName(temporaryDirectory_ + item.Caption);
+    client_.LocalFile = local;
     client_.RemoteFile = pane_.CurrentPath + item.Caption;
     client_.GetFile(false, false, 0);
 }
@@ -228,6 +231,10 @@ void TBrowseSession::CloseSession() {
 void TBrowseSession::Quit() {
     loggedIn_ = false;
     listener_.CloseRequested();
+}
+
+void TBrowseSession::ShowFetchedFile(const std::string& localFile) const {
+    main_.ViewLocalFile(localFile);
 }
 
 }  // namespace quillon

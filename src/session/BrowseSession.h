@@ -9,6 +9,7 @@
 #include "listing/Parser.h"
 #include "net/Ftp.h"
 #include "platform/EventLoop.h"
+#include "platform/PrivateFolder.h"
 #include "settings/Settings.h"
 #include "ui/ConsoleStore.h"
 #include "ui/ListingCache.h"
@@ -38,7 +39,8 @@ class TBrowseListener {
 
 class TBrowseSession {
   public:
-    // main and settings outlive the session; temporaryDirectory ends with "/".
+    // main and settings outlive the session; fetched files go to a private folder under
+    // temporaryDirectory (empty: the usual place, see TPrivateFolder).
     TBrowseSession(EventLoop& loop, TfrmMain& main, const Settings& settings,
                    TBrowseListener& listener, std::string temporaryDirectory);
     // A connection still open is told QUIT.
@@ -57,8 +59,9 @@ class TBrowseSession {
     bool Busy() const { return busy_; }
     bool LoggedIn() const { return loggedIn_; }
     const TFTPclient& Client() const { return client_; }
-    // The viewer program of the settings (empty: the desktop's default application).
-    const std::string& Viewer() const { return settings_.viewer; }
+    // Shows a fetched file as the main window's view does: the viewer of the settings, else the
+    // desktop's application for it.
+    void ShowFetchedFile(const std::string& localFile) const;
     // The window's log of commands and replies.
     TConsoleStore& Console() { return console_; }
 
@@ -94,7 +97,7 @@ class TBrowseSession {
     TfrmMain& main_;
     const Settings& settings_;
     TBrowseListener& listener_;
-    std::string temporaryDirectory_;
+    TPrivateFolder fetched_;
     TFTPclient client_;
     TQuillListView view_;
     TListingCache cache_;

@@ -161,6 +161,12 @@ std::vector<TCommand> ConnectionMenuEnd() {
     };
 }
 
+// A remote file is fetched to be viewed or edited, which needs a free session; a local one opens
+// where it is.
+bool CanOpenChosenFile(const TfrmMain& main) {
+    return ActivePaneHasSelection(main) && (!main.ActivePaneRemote() || main.State == ssIdle);
+}
+
 // The commands of the pane last used: the pane's pop-up menu and the Edit menu.
 std::vector<TCommand> EditCommands() {
     auto pane = [](const char* name, const char* caption, const char* shortcut, bool separator,
@@ -176,6 +182,14 @@ std::vector<TCommand> EditCommands() {
                          }),
         pane("mnuAddQueue", "添加到队列(&Q)", "", false, ActivePaneHasSelection,
              [](TfrmMain& m) { m.AddSelectionToQueue(m.ActivePaneRemote()); }),
+        OperationCommand(pane("popView", "查看(&Y)", "", true, CanOpenChosenFile, nullptr),
+                         [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                             m.ViewFiles(m.ActivePaneRemote(), std::move(done));
+                         }),
+        OperationCommand(pane("popEdit", "编辑(&J)", "", false, CanOpenChosenFile, nullptr),
+                         [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                             m.EditFile(m.ActivePaneRemote(), std::move(done));
+                         }),
         pane("popSelect", "全选(&A)", "Ctrl+A", true, ActivePaneHasRows,
              [](TfrmMain& m) { m.SelectAllRows(); }),
         pane("popInvertAll", "反向选择(&I)", "", false, ActivePaneHasRows,
@@ -223,8 +237,15 @@ std::vector<TCommand> ViewCommands() {
         InPopup(ControllerCommand("mnuLocalParent", "本地上级目录(&P)", kView, false,
                                   NotTransferring, [](TfrmMain& m) { m.LocalParent(); }),
                 kLocalPopup),
-        ViewCommand("ToolButton7", "上级目录", TCommandMenu::None, false,
-                    TViewAction::ParentOfActivePane),
+        // The toolbar's parent button is the pane's Backspace: ".." from a directory entered
+        // through a link goes back to where the link was entered.
+        ControllerCommand("ToolButton7", "上级目录", TCommandMenu::None, false, Always,
+                          [](TfrmMain& m) {
+                              if (m.ActivePaneRemote())
+                                  m.RemoteBackspace();
+                              else
+                                  m.LocalBackspace();
+                          }),
         InPopup(ViewCommand("mnuLocalLargeIcons", "本地大图标(&1)", kView, true,
                             TViewAction::LocalLargeIcons),
                 kLocalPopup),

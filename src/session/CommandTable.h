@@ -60,8 +60,6 @@ enum class TViewAction {
     LoadQueue,
     AsciiTypes,
     RenameTypes,
-    // The parent folder of whichever pane was used last.
-    ParentOfActivePane,
     // Switches of the window's own parts, shown checked while the part is shown.
     ShowToolbar,
     ShowQueue,

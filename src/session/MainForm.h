@@ -13,11 +13,13 @@
 
 #include "net/Ftp.h"
 #include "platform/EventLoop.h"
+#include "platform/PrivateFolder.h"
 #include "session/ApplySite.h"
 #include "session/ChangeDirOperation.h"
 #include "session/CommandTable.h"
 #include "session/IdleCounter.h"
 #include "session/OperationStack.h"
+#include "session/RemoteFileOperation.h"
 #include "session/ServerText.h"
 #include "session/Session.h"
 #include "session/UserInterface.h"
@@ -351,6 +353,29 @@ class TfrmMain {
     // The local path box: false (after telling the user) when the directory cannot be opened.
     bool LocalPathChosen(const std::string& path);
 
+    // ---- viewing and editing files (ViewAndEdit.cpp) ------------------------------------------
+    // Edits the chosen file of a pane (the focused file row, else the first selected one): a
+    // local one where it is, a remote one fetched into the private folder and stored again when
+    // the user confirms.
+    void EditFile(bool remote, TOperationDone done = {});
+    // Views the selected files of the local pane, or the chosen file of the remote pane.
+    void ViewFiles(bool remote, TOperationDone done = {});
+    // The viewer ("Viewer"), else the desktop's application, else the built-in editor.
+    void ViewLocalFile(const std::string& path);
+    // Where fetched files are kept until the program ends.
+    const TPrivateFolder& PrivateFolder() const { return privateFolder_; }
+
+  private:
+    friend class TRemoteFileOperation;
+    // An editor for the extension, else the external editor; false when none started.
+    bool LaunchExternalEditor(const std::string& path);
+    // The editor on path; true when the user wants it stored again.
+    bool EditAndConfirm(const std::string& path);
+    void StartRemoteFile(TRemoteFilePurpose purpose, const std::string& name, TOperationDone done);
+    void ReportLaunch(bool started, const std::string& program);
+    TPrivateFolder privateFolder_;
+
+  public:
     // ---- the pane last used: the commands of its pop-up menu and of the Edit menu -------------
     // The window says which pane has the focus.
     void PaneUsed(bool remote);

@@ -88,6 +88,8 @@ void TfrmMain::RemoteDoubleClick(long row) {
     if (State != ssIdle || !found) return;
     const TPaneRow& target = *found;
     if (target.ImageIndex == kImageFile) {
+        // The row double-clicked is the one viewed or edited, whatever had the focus before.
+        panes_.RemoteView.SetFocused(row);
         FileRowAction(true);
         return;
     }
@@ -157,6 +159,7 @@ void TfrmMain::LocalDoubleClick(long row) {
         case kImageFile:
             // An upload needs a free connection; the other actions do not.
             if (settings_.doubleClick == 0 && State != ssIdle) return;
+            panes_.LocalView.SetFocused(row);
             FileRowAction(false);
             return;
         default:

@@ -45,8 +45,13 @@ void TfrmMain::FileRowAction(bool remote) {
         case 3:
             AddSelectionToQueue(remote);
             return;
+        case 1:
+            ViewFiles(remote);
+            return;
+        case 2:
+            EditFile(remote);
+            return;
         default:
-            ui_.FileDoubleClicked(remote, settings_.doubleClick);
             return;
     }
 }

@@ -96,9 +96,9 @@ class TUserInterface {
     virtual void TransferDisplayChanged(bool /*shown*/) {}
     // The file in progress moved on: the bar, its rate text, the elapsed and remaining time.
     virtual void FileProgressChanged(const TProgressView& /*progress*/) {}
-    // A file row was double-clicked: remote (else local), and the DoubleClick setting's action
-    // (0 transfer, 1 view, 2 edit, 3 queue).
-    virtual void FileDoubleClicked(bool /*remote*/, int /*action*/) {}
+    // The built-in editor on a local file, modal. True when the user saved it to be stored again
+    // ("重新上传"); without a window to show it, nothing is edited.
+    virtual bool EditInBuiltInEditor(const std::string& /*file*/) { return false; }
     // The session asks the program to end, as its close box would (a site-queue file's "QUIT"
     // once its run is done). A front end that ends after its commands anyway ignores it.
     virtual void ProgramEndRequested() {}

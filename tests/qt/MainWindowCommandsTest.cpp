@@ -252,7 +252,8 @@ TEST(MainWindowCommands, ToolbarParentButtonGoesUpInTheLocalPane) {
 TEST(MainWindowCommands, QuickConnectControlsHaveAccessibleNamesAndTooltips) {
     TestWindow t;
     const std::pair<QWidget*, const char*> controls[] = {
-        {t.window.ServerBox(), "FTP 服务器"}, {t.window.UserBox(), "用户名"},
+        // Not the name of the sites button beside it: the two are told apart by ear.
+        {t.window.ServerBox(), "服务器地址"}, {t.window.UserBox(), "用户名"},
         {t.window.PasswordBox(), "密码"},     {t.window.PortBox(), "端口"},
         {t.window.ConnectButton(), "连接"},   {t.window.DisconnectButton(), "断开"},
         {t.window.AbortButton(), "中断"},
@@ -447,11 +448,10 @@ TEST(MainWindowCommands, TheWindowsPartsHaveNamesAndTabWalksThemInOrder) {
     TestWindow t;
     MainWindow& w = t.window;
     const std::pair<QWidget*, const char*> parts[] = {
-        {w.LocalPane(), "本地文件"},       {w.RemotePane(), "远程文件"},
-        {w.LocalIconView(), "本地文件"},   {w.RemoteIconView(), "远程文件"},
-        {w.LocalPathBox(), "本地路径"},    {w.RemotePathBox(), "远程路径"},
-        {w.LocalCountPanel(), "本地信息"}, {w.RemoteCountPanel(), "远程信息"},
-        {w.QueueView(), "传输队列"},       {w.LogView(), "日志"},
+        {w.LocalPane(), "本地文件"},     {w.RemotePane(), "远程文件"},
+        {w.LocalIconView(), "本地文件"}, {w.RemoteIconView(), "远程文件"},
+        {w.LocalPathBox(), "本地路径"},  {w.RemotePathBox(), "远程路径"},
+        {w.QueueView(), "传输队列"},     {w.LogView(), "日志"},
     };
     for (const auto& [widget, name] : parts) {
         SCOPED_TRACE(name);
@@ -461,6 +461,22 @@ TEST(MainWindowCommands, TheWindowsPartsHaveNamesAndTabWalksThemInOrder) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(name));
+    }
+    // The count lines and the transfer-mode switch are read by what they show.
+    auto* mode = w.findChild<QToolButton*>("pnlTransferMode");
+    ASSERT_NE(mode, nullptr);
+    const std::pair<QWidget*, const char*> shown[] = {
+        {w.LocalCountPanel(), "本地信息"},
+        {w.RemoteCountPanel(), "远程信息"},
+        {mode, "传输模式"},
+    };
+    for (const auto& [widget, description] : shown) {
+        SCOPED_TRACE(description);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        const QString text = widget == mode ? mode->text() : qobject_cast<QLabel*>(widget)->text();
+        EXPECT_EQ(accessible->text(QAccessible::Name), text);
+        EXPECT_EQ(accessible->text(QAccessible::Description), QString::fromUtf8(description));
     }
     const std::vector<QWidget*> order = {w.findChild<QPushButton*>("btnServerList"),
                                          w.ServerBox(),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -115,6 +116,13 @@ TEST(StatusBar, ProgressBarIsYellowUpToThePercentage) {
             EXPECT_NE(image.pixelColor(c.filled, 10), yellow) << c.percent;
         }
     }
+    // What the bar shows is what a screen reader reads.
+    panel.SetProgress(40, QString::fromUtf8("1,024 字节 (2.0 KB/秒)"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&panel);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8("传输进度"));
+    EXPECT_EQ(accessible->text(QAccessible::Description),
+              QString::fromUtf8("40% 1,024 字节 (2.0 KB/秒)"));
     // A panel squeezed to nothing draws no bar.
     panel.resize(5, 20);
     panel.SetProgress(100, "x");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -53,6 +54,15 @@ struct Console {
 
 int AdvanceOf(const QWidget& w, char c) {
     return QFontMetrics(w.font()).horizontalAdvance(QChar(c));
+}
+
+TEST(WinConsole, AScreenReaderReadsTheNewestLine) {
+    Console c;
+    c.Add("220 first");
+    c.Add("230 登录成功");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&c.view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Description), QString::fromUtf8("230 登录成功"));
 }
 
 TEST(WinConsole, WrapsAfterTheLastBlankThatFits) {

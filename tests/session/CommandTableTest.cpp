@@ -93,6 +93,9 @@ const Rule kRules[] = {
     {"queLoadQueue", {true, true, true, true}},
     {"mnuTransfer", {false, false, true, false}},
     {"mnuAddQueue", {true, true, true, true}},
+    // A local file is viewed or edited where it is, whatever the session does.
+    {"popView", {true, true, true, true}},
+    {"popEdit", {true, true, true, true}},
     {"popSelect", {true, true, true, true}},
     {"popInvertAll", {true, true, true, true}},
     {"mnuGroupSelect", {true, true, true, true}},
@@ -268,12 +271,15 @@ TEST(CommandTable, PaneCommandsNeedRowsOrASelectionInThePaneInUse) {
     s.FillLocalPane();
     ASSERT_TRUE(s.main.Panes().RemoteView.Empty()) << "no session";
     s.main.PaneUsed(true);
-    for (const char* name : {"popSelect", "popName", "mnuGroupSelect", "mnuAddQueue"})
+    for (const char* name :
+         {"popSelect", "popName", "mnuGroupSelect", "mnuAddQueue", "popView", "popEdit"})
         EXPECT_FALSE(s.Enabled(name)) << name << " with an empty remote pane";
     s.main.PaneUsed(false);
     s.main.SelectPaneRows(false, {});
     EXPECT_TRUE(s.Enabled("popSelect"));
     EXPECT_FALSE(s.Enabled("mnuAddQueue")) << "nothing selected";
+    EXPECT_FALSE(s.Enabled("popView")) << "nothing selected";
+    EXPECT_FALSE(s.Enabled("popEdit")) << "nothing selected";
 }
 
 TEST(CommandTable, PopupsListTheirPanesCommands) {

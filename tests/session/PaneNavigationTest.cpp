@@ -34,7 +34,6 @@ struct Navigator {
     RecordingUi ui;
     Settings settings;
     TfrmMain main{loop, ui, settings, nullptr, nullptr, dir.path()};
-    const std::vector<std::pair<bool, int>>& fileActions = ui.fileActions;
 
     Navigator() {
         settings.retry = 1;
@@ -120,7 +119,9 @@ TEST(RemoteNavigation, LinksAreLeftTheWayTheyWereEntered) {
     EXPECT_EQ(t.main.LinkTrail(), (std::vector<TLinkTrailEntry>{{"/home/", "/srv/www/"}}));
     EXPECT_EQ(t.main.Panes().Remote.PathBox.Items.front(), "/srv/www/");
 
-    t.main.RemoteDoubleClick(t.RemoteRow(".."));
+    // The toolbar's parent button goes back the way ".." does.
+    t.main.PaneUsed(true);
+    t.main.Execute("ToolButton7");
     ASSERT_TRUE(t.WaitForIdle());
     EXPECT_EQ(t.main.RemoteDirectory(), "/home/") << "back where the link was entered, not /srv/";
 
@@ -153,9 +154,10 @@ TEST(RemoteNavigation, LinksAreLeftTheWayTheyWereEntered) {
     EXPECT_TRUE(server.WaitFinished(3000)) << server.Describe();
 
     // A file row is the double-click action's, not a directory change.
-    t.settings.doubleClick = 2;
+    t.settings.doubleClick = 3;
+    t.main.SelectPaneRows(true, {static_cast<size_t>(t.RemoteRow("a.txt"))});
     t.main.RemoteDoubleClick(t.RemoteRow("a.txt"));
-    EXPECT_EQ(t.fileActions, (std::vector<std::pair<bool, int>>{{true, 2}}));
+    EXPECT_EQ(t.main.Queue().Count(), 1u);
     EXPECT_EQ(t.main.State, ssIdle);
 }
 
@@ -226,18 +228,18 @@ TEST(LocalNavigation, FoldersParentAndPathBox) {
     EXPECT_EQ(t.main.LocalDirectory(), "/");
 }
 
-TEST(LocalNavigation, FileDoubleClickFollowsTheSetting) {
-    // 0 uploads at once (tested on a real server), 3 queues, 1 and 2 are the view's.
+TEST(LocalNavigation, FileDoubleClickTransfersOnlyFromAnIdleSession) {
+    // 0 uploads at once (tested on a real server), 3 queues; viewing and editing have tests of
+    // their own.
     struct Case {
         int action;
         TSessionState state;
-        bool reported;
         size_t queued;
     } cases[] = {
-        {0, ssDisconnected, false, 0},  // an upload needs the session
-        {3, ssDisconnected, false, 1}, {1, ssBusy, true, 0},
-        {2, ssIdle, true, 0},          {0, ssReceiving, false, 0},  // nothing while a transfer runs
-        {3, ssReceiving, false, 0},
+        {0, ssDisconnected, 0},  // an upload needs the session
+        {3, ssDisconnected, 1},
+        {0, ssReceiving, 0},  // nothing while a transfer runs
+        {3, ssReceiving, 0},
     };
     for (const auto& c : cases) {
         Navigator t;
@@ -247,10 +249,6 @@ TEST(LocalNavigation, FileDoubleClickFollowsTheSetting) {
         t.main.SetState(c.state);
         t.main.SelectPaneRows(false, {static_cast<size_t>(t.LocalRow("a.txt"))});
         t.main.LocalDoubleClick(t.LocalRow("a.txt"));
-        const std::vector<std::pair<bool, int>> expected =
-            c.reported ? std::vector<std::pair<bool, int>>{{false, c.action}}
-                       : std::vector<std::pair<bool, int>>{};
-        EXPECT_EQ(t.fileActions, expected) << c.action << " in state " << int(c.state);
         EXPECT_EQ(t.main.Queue().Count(), c.queued) << c.action << " in state " << int(c.state);
     }
 }

@@ -20,7 +20,6 @@ struct RecordingUi : TUserInterface {
     int messageWindowCloses = 0;
     std::vector<std::string> listingLines;
     int listingsDone = 0, paneClears = 0, stateChanges = 0;
-    std::vector<std::pair<bool, int>> fileActions;
     std::function<void()> onListingDone;  // a test's own reaction to a finished listing
     DialogResult answer = DialogResult::Yes;
     LoginPromptResult loginAnswer;
@@ -102,9 +101,6 @@ struct RecordingUi : TUserInterface {
         if (onListingDone) onListingDone();
     }
     void RemotePaneCleared() override { ++paneClears; }
-    void FileDoubleClicked(bool remote, int action) override {
-        fileActions.emplace_back(remote, action);
-    }
     bool Logged(const std::string& text) const {
         for (const auto& [line, colour] : log)
             if (line == text) return true;
