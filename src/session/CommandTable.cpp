@@ -398,6 +398,13 @@ std::vector<TCommand> FileCommands() {
                  m.ChangeDirectoryPrompt(std::move(done));
              }),
         file(
+            "popExecute", "执行(&B)", "", false,
+            [](const TfrmMain& m) { return !m.ActivePaneRemote() && m.HasChosenRows(false); },
+            [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {
+                m.ExecuteLocalFile(std::move(done));
+            },
+            kLocalPopup),
+        file(
             "popCHMOD", "更改权限(&H)...", "", false,
             [](const TfrmMain& m) { return m.ActivePaneRemote() && PaneRowsChosen(m); },
             [](TfrmMain& m, const TCommandArguments&, TOperationDone done) {

@@ -11,9 +11,10 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Trash.h"
+#include "session/FileLaunch.h"
 #include "session/MainForm.h"
+#include "session/RemoteCommandsOperation.h"
 #include "session/RemoteDeleteOperation.h"
-#include "session/RemoteFileOperations.h"
 #include "session/StatusTexts.h"
 
 namespace quillon {
@@ -176,6 +177,17 @@ void TfrmMain::ChangeDirectoryPrompt(TOperationDone done) {
         return Refuse(done, why);
     }
     if (!EnterLocalDirectory(*path)) return Refuse(done, "无法存取" + *path + " .");
+    Report(done, TOperationResult::Success());
+}
+
+void TfrmMain::ExecuteLocalFile(TOperationDone done) {
+    const std::vector<std::string> names = ChosenNames(false);
+    if (names.empty()) return Refuse(done, "nothing selected");
+    const std::string program = localDirectory_ + names.front();
+    if (!LaunchProgram(program, "")) {
+        ReportLaunch(false, program);
+        return Refuse(done, "无法启动 " + program);
+    }
     Report(done, TOperationResult::Success());
 }
 

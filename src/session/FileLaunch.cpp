@@ -24,6 +24,8 @@ std::string_view Extension(std::string_view path) {
 }  // namespace
 
 bool LaunchProgram(const std::string& program, const std::string& argument) {
+    // No argument is none at all, not an empty one the program would take for a file name.
+    if (argument.empty()) return StartProgram({program}) == TProgramStart::Started;
     return StartProgram({program, argument}) == TProgramStart::Started;
 }
 

@@ -11,7 +11,7 @@
 
 namespace quillon {
 
-// Starts program with argument; true when it runs.
+// Starts program with argument (none when empty); true when it runs.
 bool LaunchProgram(const std::string& program, const std::string& argument);
 // Hands file to the desktop's application for its type (xdg-open); true when that started.
 bool OpenWithDesktop(const std::string& file);

@@ -513,6 +513,8 @@ class TfrmMain {
     // first, with "ConfirmMove").
     void MoveSelectionInto(bool remote, const std::string& folder, TOperationDone done = {});
     void ChangeDirectoryPrompt(TOperationDone done = {});
+    // Starts the chosen local file as a program, with no argument.
+    void ExecuteLocalFile(TOperationDone done = {});
     // Remote rows are deleted on the server, folders with all they hold; local rows go to the
     // trash, or with "DeleteOverride" are deleted for good (files only).
     void DeleteSelection(TOperationDone done = {});

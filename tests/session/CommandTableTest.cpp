@@ -127,6 +127,7 @@ const Rule kRules[] = {
     {"popMove", {true, true, true, false}},
     {"popDelete", {true, true, true, false}},
     {"popChangeDir", {true, true, true, false}},
+    {"popExecute", {true, true, true, true}},
     {"popCHMOD", {false, false, false, false}},
     {"popProperties", {true, true, true, true}},
     // Switches and choices that are kept for the next session or run.

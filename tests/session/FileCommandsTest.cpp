@@ -328,6 +328,15 @@ TEST(FileCommands, LocalCommandsNeverOverwriteAndDeleteOverrideSparesFolders) {
     ASSERT_TRUE(RunCommand(s, "popNewFold")->Ok());
     EXPECT_TRUE(DirectoryExists(s.local.File("new/deeper")));
 
+    // A local program starts with no argument.
+    s.local.Write("run.sh",
+                  "#!/bin/sh\n[ $# -eq 0 ] && echo started > \"$(dirname \"$0\")/ran\"\n");
+    chmod(s.local.File("run.sh").c_str(), 0755);
+    ASSERT_TRUE(s.main.LocalPathChosen(s.local.path()));
+    SelectNamed(s.main, false, {"run.sh"});
+    ASSERT_TRUE(RunCommand(s, "popExecute")->Ok());
+    EXPECT_TRUE(s.loop.RunUntil([&] { return FileExists(s.local.File("ran")); }, 5000));
+
     s.settings.deleteOverride = true;
     SelectNamed(s.main, false, {"b.txt", "dir"});
     ASSERT_TRUE(RunCommand(s, "popDelete")->Ok());

@@ -1,4 +1,4 @@
-#include "session/RemoteFileOperations.h"
+#include "session/RemoteCommandsOperation.h"
 
 #include <memory>
 
