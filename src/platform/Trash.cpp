@@ -12,6 +12,7 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/XdgDirectories.h"
 
 namespace quillon {
 
@@ -86,15 +87,7 @@ std::string ClaimInfoFile(const std::string& trash, const std::string& name,
 }  // namespace
 
 std::string HomeTrashDirectory() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data && data[0] == '/') {
-        base = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.local/share";
-    }
-    return IncludeTrailingSeparator(base) + "Trash/";
+    return UserDataHome() + "Trash/";
 }
 
 std::string TrashInfoPath(const std::string& path) {

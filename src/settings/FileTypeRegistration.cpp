@@ -72,21 +72,6 @@ bool RunToolIfPresent(const std::vector<std::string>& argv) {
     return RunProgram(argv, 30000).Succeeded();
 }
 
-std::string UserDataHome() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    // A relative XDG_DATA_HOME is invalid and ignored.
-    if (data && data[0] == '/') {
-        base = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = home && *home ? home : "/tmp";
-        base += "/.local/share";
-    }
-    if (base.back() != '/') base += '/';
-    return base;
-}
-
 std::string CurrentExecutablePath() {
     std::string path(4096, '\0');
     ssize_t length = readlink("/proc/self/exe", path.data(), path.size());

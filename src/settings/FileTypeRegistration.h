@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/XdgDirectories.h"
+
 namespace quillon {
 
 inline constexpr const char* kSiteQueueMimeType = "application/x-quillon-site-queue";
@@ -18,9 +20,6 @@ inline constexpr const char* kSiteQueueMimeType = "application/x-quillon-site-qu
 // false when it is not installed or fails.
 using ToolRunner = std::function<bool(const std::vector<std::string>& argv)>;
 bool RunToolIfPresent(const std::vector<std::string>& argv);
-
-// $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share; with a trailing "/".
-std::string UserDataHome();
 
 // The running program's full path; empty when the system does not tell.
 std::string CurrentExecutablePath();

@@ -1,0 +1,10 @@
+#pragma once
+// The user's folders as the XDG base directory specification names them.
+#include <string>
+
+namespace quillon {
+
+// $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share; with a trailing "/".
+std::string UserDataHome();
+
+}  // namespace quillon
