@@ -223,6 +223,8 @@ void MainWindow::NameQuickConnectControls() {
         const QString plain = ToQString(PlainCaption(caption));
         widget->setAccessibleName(plain);
         widget->setToolTip(plain);
+        // The boxes have no label beside them: the name shows inside an empty box instead.
+        if (auto* box = qobject_cast<QLineEdit*>(widget)) box->setPlaceholderText(plain);
     }
 }
 

@@ -265,6 +265,9 @@ TEST(MainWindowCommands, QuickConnectControlsHaveAccessibleNamesAndTooltips) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(name));
+        // The boxes show their name while empty: there is no label beside them.
+        if (auto* box = qobject_cast<QLineEdit*>(widget))
+            EXPECT_EQ(box->placeholderText(), QString::fromUtf8(name));
     }
 }
 
