@@ -266,8 +266,9 @@ TEST(MainWindowCommands, QuickConnectControlsHaveAccessibleNamesAndTooltips) {
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(name));
         // The boxes show their name while empty: there is no label beside them.
-        if (auto* box = qobject_cast<QLineEdit*>(widget))
+        if (auto* box = qobject_cast<QLineEdit*>(widget)) {
             EXPECT_EQ(box->placeholderText(), QString::fromUtf8(name));
+        }
     }
 }
 
