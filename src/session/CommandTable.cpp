@@ -368,6 +368,28 @@ bool PaneRowsChosen(const TfrmMain& main) {
     return PaneFree(main) && main.HasChosenRows(main.ActivePaneRemote());
 }
 
+// The pane in use ordered by a column, as a click on its header does (the same column again
+// reverses the order): the keyboard's way to the headers.
+template <int column>
+TCommand ColumnOrderCommand(const char* name, const char* caption) {
+    TCommand command = ControllerCommand(
+        name, caption, kView, false,
+        [](const TfrmMain& m) { return column < 3 || m.ActivePaneRemote(); },
+        [](TfrmMain& m) { m.PaneColumnClicked(m.ActivePaneRemote(), column); });
+    command.checked = [](const TfrmMain& m) { return m.ActivePaneView().SortColumn() == column; };
+    command.submenu = "列顺序(&O)";
+    return command;
+}
+
+std::vector<TCommand> ColumnOrderCommands() {
+    return {
+        ColumnOrderCommand<0>("mnuOrderName", "名称(&N)"),
+        ColumnOrderCommand<1>("mnuOrderSize", "大小(&S)"),
+        ColumnOrderCommand<2>("mnuOrderDate", "日期(&D)"),
+        ColumnOrderCommand<3>("mnuOrderAttributes", "属性(&A)"),
+    };
+}
+
 std::vector<TCommand> FileCommands() {
     auto file = [](const char* name, const char* caption, const char* shortcut, bool separator,
                    bool (*enabled)(const TfrmMain&), TStart start,
@@ -505,10 +527,10 @@ std::vector<TCommand> AutomationCommands() {
 
 std::vector<TCommand> BuildTable() {
     std::vector<TCommand> table;
-    for (auto part :
-         {ConnectionCommands(), EditCommands(), ViewCommands(), QueueCommands(), FileCommands(),
-          SiteCommands(), BookmarkCommands(), PreferenceAndListingCommands(), ConnectionMenuEnd(),
-          SessionKeepingCommands(), AutomationCommands()})
+    for (auto part : {ConnectionCommands(), EditCommands(), ViewCommands(), QueueCommands(),
+                      ColumnOrderCommands(), FileCommands(), SiteCommands(), BookmarkCommands(),
+                      PreferenceAndListingCommands(), ConnectionMenuEnd(), SessionKeepingCommands(),
+                      AutomationCommands()})
         table.insert(table.end(), part.begin(), part.end());
     return table;
 }

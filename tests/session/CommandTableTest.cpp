@@ -121,6 +121,10 @@ const Rule kRules[] = {
     {"mnuNewWindow", {true, true, true, true}},
     {"mnuAddBookmark", {false, false, false, false}},
     {"mnuEditBookmarks", {false, false, false, false}},
+    {"mnuOrderName", {true, true, true, true}},
+    {"mnuOrderSize", {true, true, true, true}},
+    {"mnuOrderDate", {true, true, true, true}},
+    {"mnuOrderAttributes", {false, false, false, false}},
     // The local pane is in use, with b.txt selected.
     {"popNewFold", {true, true, true, false}},
     {"popRename", {true, true, true, false}},
@@ -305,6 +309,27 @@ TEST(CommandTable, ShortcutsAreUnique) {
         }
     EXPECT_STREQ(FindCommand("mnuSaveLocalDir")->shortcut, "F6");
     EXPECT_STREQ(FindCommand("mnuSaveRemoteDir")->shortcut, "F7");
+}
+
+TEST(CommandTable, ColumnOrderCommandsOrderThePaneAsItsHeaderDoesBothWays) {
+    CommandSession s;
+    s.files.Write("small.txt", "1");
+    s.files.Write("large.txt", std::string(1000, 'x'));
+    ASSERT_TRUE(s.main.LocalPathChosen(s.files.path()));
+    s.main.PaneUsed(false);
+    auto firstFile = [&] {
+        const TQuillListView& view = s.main.Panes().LocalView;
+        for (size_t i = 0; i < view.Count(); ++i)
+            if (view.Row(i).ImageIndex == kImageFile) return view.Row(i).Caption;
+        return std::string();
+    };
+    s.main.Execute("mnuOrderSize");
+    EXPECT_EQ(firstFile(), "small.txt");
+    EXPECT_TRUE(FindCommand("mnuOrderSize")->checked(s.main));
+    EXPECT_FALSE(FindCommand("mnuOrderName")->checked(s.main));
+    s.main.Execute("mnuOrderSize");
+    EXPECT_EQ(firstFile(), "large.txt") << "the same column again: the other way";
+    EXPECT_FALSE(s.main.Panes().LocalView.Ascending());
 }
 
 TEST(CommandTable, ExitIsTheConnectionMenusLastItem) {
