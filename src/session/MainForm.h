@@ -371,6 +371,9 @@ class TfrmMain {
     bool LaunchExternalEditor(const std::string& path);
     // The editor on path; true when the user wants it stored again.
     bool EditAndConfirm(const std::string& path);
+    // An edited file that could not be stored on the server goes from the private folder (which
+    // the program's end empties) to "unsent-edits" in the data directory, and the log says where.
+    void KeepUnstoredEdit(const std::string& path);
     void StartRemoteFile(TRemoteFilePurpose purpose, const std::string& name, TOperationDone done);
     void ReportLaunch(bool started, const std::string& program);
     TPrivateFolder privateFolder_;

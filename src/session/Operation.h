@@ -75,6 +75,9 @@ class TOperation {
     // the event loop, so a chain of operations that end at once never deepens the call stack. A
     // second call does nothing.
     void End(TOperationResult result);
+    // The operation has ended, or was given up with the session (its object may outlive that
+    // while a call it made is still on the stack).
+    bool Ended() const { return ended_; }
     // Pushes a child on top of this operation and starts it.
     void StartChild(std::unique_ptr<TOperation> child);
     // Ends the running child (and its children) without hearing from it: what it waited for will

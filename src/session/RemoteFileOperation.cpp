@@ -35,6 +35,8 @@ void TRemoteFileOperation::EngineEvent(TEngineEvent event) {
 
 void TRemoteFileOperation::TransferEnded(bool stored) {
     TfrmMain& m = main_;
+    // Edits that did not reach the server are the user's work: they are kept.
+    if (stored && (cancelled_ || !m.FTP.Success())) m.KeepUnstoredEdit(localPath_);
     if (cancelled_) return End(TOperationResult::Cancelled());
     if (!m.FTP.Success()) {
         const std::string why = m.lastRefusal_.empty() ? m.lastReply_ : m.lastRefusal_;
@@ -61,9 +63,15 @@ void TRemoteFileOperation::Fetched() {
     // The idle count starts again: the keep-alive holds the connection while the user edits.
     m.StartIdleTimer();
     const std::shared_ptr<bool> alive = alive_;
-    const bool reupload = m.EditAndConfirm(localPath_);
-    // The connection may have ended while the user edited: this operation is gone then.
-    if (!*alive) return;
+    // Taken now: the operation may be gone when the editor returns.
+    const std::string edited = localPath_;
+    const bool reupload = m.EditAndConfirm(edited);
+    // The connection may have ended while the user edited: this operation is gone then, and what
+    // the user wanted stored is kept where the program's end does not delete it.
+    if (!*alive || Ended()) {
+        if (reupload) m.KeepUnstoredEdit(edited);
+        return;
+    }
     m.StopIdleTimer();
     if (!reupload) return End(TOperationResult::Cancelled());
     Store();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/ChildProcess.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "session/FileLaunch.h"
 #include "session/MainForm.h"
@@ -63,6 +64,25 @@ bool TfrmMain::LaunchExternalEditor(const std::string& path) {
     const bool started = StartProgram(command) == TProgramStart::Started;
     ReportLaunch(started, command.front());
     return started;
+}
+
+void TfrmMain::KeepUnstoredEdit(const std::string& path) {
+    const std::string folder = dataDirectory_ + "unsent-edits/";
+    std::string error;
+    if (!CreateDirectories(folder, 0700, error)) {
+        LogLine("编辑过的文件没有上传, 也无法保存: " + error, lcError);
+        return;
+    }
+    const std::string name(ExtractFileName(path));
+    std::string kept = folder + name;
+    for (int n = 2; FileExists(kept) || DirectoryExists(kept); ++n)
+        kept = folder + name + "." + std::to_string(n);
+    std::string contents;
+    if (!ReadWholeFile(path, contents) || !WriteFileAtomically(kept, contents, 0600, true, error)) {
+        LogLine("编辑过的文件没有上传, 也无法保存: " + path, lcError);
+        return;
+    }
+    LogLine("编辑过的文件没有上传, 已保存为 " + kept, lcError);
 }
 
 bool TfrmMain::EditAndConfirm(const std::string& path) {

@@ -153,6 +153,30 @@ TEST(RemoteEdit, TheBuiltInEditorsChangesGoBackToTheServerExactly) {
     EXPECT_TRUE(s.Idle());
 }
 
+TEST(RemoteEdit, EditsTheServerCannotTakeAreKeptOutsideThePrivateFolder) {
+    QUILLON_REQUIRE_SERVER(Pyftpdlib());
+    EditSession s;
+    ASSERT_TRUE(s.Connect()) << s.Log();
+    const std::string edited = "the user's work\n";
+    // The session ends while the user edits; the user still asks for the file to go back.
+    s.ui.builtInEditor = [&](const std::string& file) {
+        std::string error;
+        EXPECT_TRUE(WriteFileAtomically(file, edited, 0600, false, error)) << error;
+        s.main.Disconnect();
+        return true;
+    };
+    SelectNamed(s.main, true, {s.name});
+    std::optional<TOperationResult> result;
+    s.main.EditFile(true, [&](const TOperationResult& r) { result = r; });
+    ASSERT_TRUE(s.loop.RunUntil([&] { return result.has_value(); }, 30000)) << s.Log();
+    EXPECT_FALSE(result->Ok());
+    EXPECT_EQ(s.OnServer(), s.original) << "nothing reached the server";
+    EXPECT_EQ(s.home.Read("unsent-edits/" + s.name), edited);
+    EXPECT_TRUE(
+        s.ui.Logged("编辑过的文件没有上传, 已保存为 " + s.home.File("unsent-edits/" + s.name)))
+        << s.Log();
+}
+
 TEST(RemoteEdit, AnExternalEditorsFileGoesBackWhenTheUserConfirms) {
     QUILLON_REQUIRE_SERVER(Pyftpdlib());
     for (const DialogResult answer : {DialogResult::Ok, DialogResult::Cancel}) {
