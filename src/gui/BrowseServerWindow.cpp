@@ -63,7 +63,12 @@ TfrmBrowseServer::TfrmBrowseServer(TfrmMain& main, const Settings& settings, QWi
     resize(560, 460);
 }
 
-TfrmBrowseServer::~TfrmBrowseServer() = default;
+TfrmBrowseServer::~TfrmBrowseServer() {
+    // The log control holds on to the session's log store; it goes first, while the store is
+    // there (the children would otherwise be deleted after the session).
+    delete console_;
+    console_ = nullptr;
+}
 
 void TfrmBrowseServer::BuildMenus() {
     popup_ = new QMenu(this);
