@@ -34,7 +34,7 @@ std::string Shortened(const std::string& name) {
 }
 
 // $XDG_RUNTIME_DIR is used only when it is an absolute path to a folder of ours that nobody else
-// may enter, as the base directory specification promises.
+// may enter, as the desktop's login session sets it up.
 std::string RuntimeDirectory() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || runtime[0] != '/') return {};

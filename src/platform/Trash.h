@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's trash (the freedesktop.org trash specification): a file or folder moved there can
+// The desktop's trash, laid out as file managers expect it: a file or folder moved there can
 // be restored by the file manager, which reads where it came from out of its ".trashinfo" file.
 #include <string>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The user's folders as the XDG base directory specification names them.
+// The user's folders as the desktop's XDG_* variables name them.
 #include <string>
 
 namespace quillon {
